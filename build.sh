@@ -87,6 +87,27 @@ configure_and_build() {
   phase "$dir" build cmake --build "$dir" -j "$jobs"
 }
 
+# The test run's own temporary folder and name (tools/ci/left_behind.py): every test's
+# TMPDIR is below the one and its named-object namespace begins with the other, so that what
+# the run leaves is found whatever else the machine runs, another run beside it too.
+run_env=()
+start_run() {
+  run_folder=$(mktemp -d "${TMPDIR:-/tmp}/orx-run-XXXXXX")
+  run_name=$(basename "$run_folder")
+  # Open to others, as the temporary folder is: a test may run a program as another user.
+  chmod 755 "$run_folder"
+  mkdir -m 1777 "$run_folder/tmp"
+  run_env=(TMPDIR="$run_folder/tmp" ORX_TEST_RUN="$run_name")
+  /usr/bin/python3 tools/ci/left_behind.py start "$run_folder"
+}
+# Lists what the run left in its TMPDIR, /dev/shm and /tmp, and fails when it left anything.
+end_run() {
+  local rc=0
+  /usr/bin/python3 tools/ci/left_behind.py check "$run_folder" || rc=1
+  rm -rf "$run_folder"
+  return $rc
+}
+
 run_tests() {
   local dir=$1
   # On a new build folder CTest knows no test's cost: start from the recorded
@@ -99,8 +120,8 @@ run_tests() {
   # Two tests more than cores: some wait (locks with timeouts, displays, child
   # programs, the disk), and their cores would be idle (tools/ci-budget.md).
   local rc=0
-  phase "$dir" test ctest --test-dir "$dir" -j "$((jobs + 2))" --output-on-failure --timeout 600 \
-    --output-junit Testing/ctest-junit.xml || rc=$?
+  phase "$dir" test env "${run_env[@]}" ctest --test-dir "$dir" -j "$((jobs + 2))" \
+    --output-on-failure --timeout 600 --output-junit Testing/ctest-junit.xml || rc=$?
   list_skipped "$dir"
   return $rc
 }
@@ -116,7 +137,9 @@ list_skipped() {
 # their output goes to build/examples.log, and its end is shown when a step fails.
 run_examples() {
   local log=$root/build/examples.log
-  if ! examples/run "$root/build" >"$log" 2>&1; then
+  # The examples' programs in the run's namespace.
+  if ! env "${run_env[@]}" ORX_OBJECT_NAMESPACE="$run_name" examples/run "$root/build" \
+    >"$log" 2>&1; then
     echo "examples/run failed; the end of its output ($log):"
     tail -n 30 "$log"
     return 1
@@ -154,7 +177,9 @@ fuzz_asan_build() {
 }
 fuzz_asan_test() {
   local dir=$fuzz_asan_tree rc=0
-  phase "$dir" test env "${sanitizer_env[@]}" ctest --test-dir "$dir" -R '^Fuzz/' \
+  # A case the sanitizers do not end in time is run again by the plain build's programs.
+  phase "$dir" test env "${sanitizer_env[@]}" "${run_env[@]}" FUZZ_PLAIN_BIN="$root/build/bin" \
+    ctest --test-dir "$dir" -R '^Fuzz/' \
     -j "$((jobs + 2))" --output-on-failure --timeout 600 --output-junit Testing/ctest-junit.xml ||
     rc=$?
   list_skipped "$dir"
@@ -164,8 +189,11 @@ fuzz_asan_test() {
 # FUZZ_TARGETS (all), drawn seeds printed, under the sanitizers (tools/fuzz/README.md).
 fuzz_fresh() {
   fuzz_asan_build
+  local plain=()
+  [[ -x build/bin/ppdrive ]] && plain=(--plain-bin build/bin)
   env "${sanitizer_env[@]}" /usr/bin/python3 tools/fuzz/fuzz.py fresh "${FUZZ_TARGETS:-all}" \
     --bin "$fuzz_asan_tree/bin" --plugin "$fuzz_asan_tree/tools/ppdrive/tests/pptest.so" --slow \
+    "${plain[@]}" \
     --runs "${FUZZ_RUNS:-2000}" --jobs "$jobs"
 }
 
@@ -180,6 +208,7 @@ case $mode in
     install_packages
     configure_and_build build
     configure_i386
+    start_run
     phase build examples run_examples
     # The fuzz tree builds beside the tests, its compiles taking the time the tests leave
     # the cores idle (tests that wait on displays, child programs, the disk); in a process
@@ -199,10 +228,12 @@ case $mode in
     if ! wait "$fuzz_build"; then
       echo "The fuzz tree did not build; the end of $fuzz_log:"
       tail -n 40 "$fuzz_log"
+      end_run || true
       exit 1
     fi
     trap - EXIT
     fuzz_asan_test || rc=1
+    end_run || rc=1
     exit $rc
     ;;
   fuzz)

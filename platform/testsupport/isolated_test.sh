@@ -16,7 +16,7 @@ mkdir -p "$base/config" "$base/home/.config" "$base/home/.cache" "$base/home/.lo
   "$base/home/.local/state" "$base/tmp" || exit 2
 mkdir -m 700 "$base/runtime" || exit 2
 : >"$base/.orx-test-owner"
-namespace=test-$$
+namespace=${ORX_TEST_RUN:+$ORX_TEST_RUN-}test-$$
 export ORX_TEST_OWNER="$base" ORX_TEST_TMPDIR="$base" ORX_CONFIG_DIR="$base/config" \
   ORX_OBJECT_NAMESPACE="$namespace" HOME="$base/home" XDG_CONFIG_HOME="$base/home/.config" \
   XDG_CACHE_HOME="$base/home/.cache" XDG_DATA_HOME="$base/home/.local/share" \

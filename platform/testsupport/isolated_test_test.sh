@@ -35,7 +35,8 @@ for v in ORX_CONFIG_DIR=$user/config HOME=$user/home XDG_CONFIG_HOME=$user/home/
   echo "$seen" | grep -qx "$v" && fail "the command saw the caller's $v"
 done
 echo "$seen" | grep -q "ORX_OBJECT_NAMESPACE=user " && fail "the command kept the caller's namespace"
-echo "$seen" | grep -qx "ORX_OBJECT_NAMESPACE=test-[0-9]* DISPLAY= QT=" ||
+# The namespace is the test's own, after the test run's name when a run gives one.
+echo "$seen" | grep -qx "ORX_OBJECT_NAMESPACE=${ORX_TEST_RUN:+$ORX_TEST_RUN-}test-[0-9]* DISPLAY= QT=" ||
   fail "the command kept the caller's display: $seen"
 own=$(echo "$seen" | sed -n 's/^own=//p')
 echo "$seen" | grep -qx "bus=unix:path=$own/runtime/no-bus" ||

@@ -5,12 +5,14 @@
 // role, a program of a test's script) keep the folders of that test.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +29,9 @@ std::string make_temp_dir() {
     std::perror(base.c_str());
     std::exit(2);
   }
+  // Open to others, as the temporary folder is: a test may run a program as another user
+  // below its own temporary folder (isolated_test.sh opens its folder alike).
+  ::chmod(base.c_str(), 0755);
   return base;
 }
 
@@ -118,11 +123,85 @@ void isolate(const std::string &tmp, const std::string &space) {
 void remove_named_objects(const std::string &space) {
   const std::string prefix = "orx-" + std::to_string(::getuid()) + "-" + space;
   std::error_code ec;
-  for (const auto &entry : fs::directory_iterator("/dev/shm", ec)) {
-    const std::string name = entry.path().filename().string();
+  std::error_code removed;
+  for (auto it = fs::directory_iterator("/dev/shm", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (name == prefix || name.rfind(prefix + "-", 0) == 0)
-      fs::remove(entry.path(), ec);
+      fs::remove(it->path(), removed);
   }
+}
+
+// The processes still running that carry the test's folder as their owner's
+// (ORX_TEST_OWNER, which the programs a test runs inherit): what a program of
+// the test left behind, as a build's note to the project manager.
+std::vector<pid_t> left_running(const std::string &owner) {
+  const std::string mark = std::string("ORX_TEST_OWNER=") + owner;
+  std::vector<pid_t> found;
+  std::error_code ec;
+  // Processes come and go while /proc is read: an error ends the walk, never the program.
+  for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const fs::directory_entry &entry = *it;
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    struct stat info {};
+    if (pid == ::getpid() || ::stat(entry.path().c_str(), &info) != 0 || info.st_uid != ::getuid())
+      continue;
+    std::FILE *file = std::fopen((entry.path() / "environ").c_str(), "rb");
+    if (file == nullptr)
+      continue;
+    std::string environment;
+    char buffer[8192];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      environment.append(buffer, n);
+    std::fclose(file);
+    environment.insert(environment.begin(), '\0');
+    if (environment.find('\0' + mark + '\0') != std::string::npos)
+      found.push_back(pid);
+  }
+  return found;
+}
+
+// Whether any of PIDS still runs (an ended child not waited for does not).
+bool any_running(const std::vector<pid_t> &pids) {
+  for (const pid_t pid : pids) {
+    std::FILE *file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr)
+      continue;
+    char state = 0;
+    const int read = std::fscanf(file, "%*d (%*[^)]) %c", &state);
+    std::fclose(file);
+    if (read == 1 && state != 'Z' && state != 'X')
+      return true;
+  }
+  return false;
+}
+
+// Gives what the test left running a moment to end, then ends it, so that it
+// cannot write into the test's folders once they are gone.
+void end_left_running(const std::string &owner) {
+  const std::vector<pid_t> left = left_running(owner);
+  const auto waited = [&](int tenths) {
+    for (int n = 0; n < tenths && any_running(left); ++n)
+      ::usleep(100000);
+    return !any_running(left);
+  };
+  if (left.empty() || waited(10))
+    return;
+  std::fprintf(stderr, "test main: the test left these running, now ended:");
+  for (const pid_t pid : left)
+    std::fprintf(stderr, " %d", static_cast<int>(pid));
+  std::fprintf(stderr, "\n");
+  for (const pid_t pid : left)
+    ::kill(pid, SIGTERM);
+  if (waited(50))
+    return;
+  for (const pid_t pid : left)
+    ::kill(pid, SIGKILL);
+  waited(50);
 }
 
 // The test's folder and named objects, removed when the program ends, by a
@@ -136,11 +215,19 @@ struct OwnFolders {
 void remove_own_folders() {
   if (::getpid() != folders.owner)
     return;
+  end_left_running(folders.tmp);
   remove_named_objects(folders.space);
   if (std::getenv("ORX_KEEP_TEST_TMPDIR") == nullptr) {
     std::error_code ec;
     fs::remove_all(folders.tmp, ec);
   }
+}
+
+// The test run's name (ORX_TEST_RUN, which ./build.sh test gives its run) before a test's
+// namespace, so that what is left of a run's named objects can be told from another's.
+std::string run_prefix() {
+  const char *run = std::getenv("ORX_TEST_RUN");
+  return run != nullptr && *run != '\0' ? std::string(run) + "-" : "";
 }
 
 bool only_lists(int argc, char **argv) {
@@ -168,7 +255,7 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
   }
-  folders = {make_temp_dir(), "test-" + std::to_string(::getpid()), ::getpid()};
+  folders = {make_temp_dir(), run_prefix() + "test-" + std::to_string(::getpid()), ::getpid()};
   isolate(folders.tmp, folders.space);
   std::atexit(remove_own_folders);
   ::testing::InitGoogleTest(&argc, argv);

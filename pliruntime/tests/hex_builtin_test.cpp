@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -62,8 +63,8 @@ TEST(HexBuiltins, ImagesAgreeWithPythonStruct) {
   std::string script = "import struct,sys\nfor line in sys.stdin:\n    k, x = line.split()\n"
                        "    print(struct.pack('>d' if k == 'd' else '>f', float.fromhex(x)).hex()"
                        ".upper())\n";
-  char path[] = "/tmp/pli_hex_XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "pli_hex_XXXXXX").string();
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   std::string input;
   std::vector<std::string> mine;
@@ -100,7 +101,7 @@ TEST(HexBuiltins, ImagesAgreeWithPythonStruct) {
   }
   EXPECT_EQ(pclose(p), 0);
   EXPECT_EQ(k, mine.size());
-  std::remove(path);
+  std::remove(path.c_str());
   std::remove(script_path.c_str());
 }
 

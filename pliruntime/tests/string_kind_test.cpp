@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 using namespace plitest;
@@ -138,8 +139,8 @@ TEST(StringKinds, FullWidthFormsAgreeWithIconv) {
     utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     utf8 += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  char path[] = "/tmp/pli_fullwidth_XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "pli_fullwidth_XXXXXX").string();
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, utf8.data(), utf8.size()), static_cast<ssize_t>(utf8.size()));
   close(fd);
@@ -151,7 +152,7 @@ TEST(StringKinds, FullWidthFormsAgreeWithIconv) {
   while ((ch = std::fgetc(p)) != EOF)
     expected += static_cast<char>(ch);
   EXPECT_EQ(pclose(p), 0);
-  std::remove(path);
+  std::remove(path.c_str());
   ASSERT_EQ(expected.size(), 2 * letters.size());
   PLI_DESCRIPTOR sd = stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(letters.size()));
   PLI_DESCRIPTOR gd = stringDesc(PLI_FORM_GRAPHIC, static_cast<uint32_t>(letters.size()));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -34,11 +35,11 @@ void drain(int fd, std::string &into) {
 } // namespace
 
 std::string captureStdout(const std::function<void()> &body) {
-  char path[] = "/tmp/pli_stdout_XXXXXX";
-  const int file = ::mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "pli_stdout_XXXXXX").string();
+  const int file = ::mkstemp(path.data());
   if (file < 0)
     throw std::runtime_error("mkstemp failed");
-  ::unlink(path);
+  ::unlink(path.c_str());
   std::fflush(stdout);
   const int saved = ::dup(1);
   ::dup2(file, 1);

@@ -46,7 +46,11 @@ SortContext *boundValue() { return threadBinding; }
 void bindThread(SortContext *context) { threadBinding = context; }
 
 SortContext::SortContext() { owner_thread = currentThreadId(); }
-SortContext::~SortContext() = default;
+SortContext::~SortContext() {
+  for (void *&stream : work.input_streams)
+    if (stream != invalidHandle())
+      closeFile(&stream);
+}
 
 bool SortContext::stopped() { return !reporting.load(std::memory_order_acquire); }
 

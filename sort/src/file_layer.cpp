@@ -428,7 +428,11 @@ int deleteFile(const std::string &name) {
   return 0;
 }
 
-int fileSize(const std::string &name, uint64_t *size, uint32_t *system_code) {
+int inputSize(const std::string &name, uint64_t *size, bool *size_known, FileHandle *stream,
+              uint32_t *system_code) {
+  *size = 0;
+  *size_known = false;
+  *stream = INVALID_HANDLE_VALUE;
   HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -439,10 +443,15 @@ int fileSize(const std::string &name, uint64_t *size, uint32_t *system_code) {
                  static_cast<long long>(code));
     return 36;
   }
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    *stream = h;
+    return 0;
+  }
   DWORD high = 0;
   DWORD low = GetFileSize(h, &high);
   CloseHandle(h);
   *size = (static_cast<uint64_t>(high) << 32) | low;
+  *size_known = true;
   return 0;
 }
 

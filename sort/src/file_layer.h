@@ -59,7 +59,11 @@ void reserveDescriptors(size_t count);
 uint32_t outputErrorCode(int error);
 int closeFile(FileHandle *handle);
 int deleteFile(const std::string &name);
-int fileSize(const std::string &name, uint64_t *size, uint32_t *system_code = nullptr);
+// The size of input NAME. A stream (a FIFO, a device: no disk file) has no size to learn and
+// cannot be opened a second time without losing what its writer wrote: it is left open, *STREAM
+// its handle for the read (invalidHandle() for a disk file), and *SIZE_KNOWN is false.
+int inputSize(const std::string &name, uint64_t *size, bool *size_known, FileHandle *stream,
+              uint32_t *system_code = nullptr);
 // Truncates an open file at its current position.
 int setFileEnd(FileHandle handle, uint64_t size);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 
 namespace vlqn {
 
@@ -41,7 +42,14 @@ int InputSourceEntry::openNext() {
   memory_offset_ = 0;
   eol_ = "\n";
   close_handle_ = false;
-  if (file.kind == 3) {
+  std::vector<FileHandle> &streams = context_.work.input_streams;
+  if (file.kind == 3 && inputs_[current_] < streams.size() &&
+      streams[inputs_[current_]] != invalidHandle()) {
+    // Opened by the memory plan: a second open of a FIFO would lose what its writer wrote.
+    handle_ = std::exchange(streams[inputs_[current_]], invalidHandle());
+    file.status = 0;
+    close_handle_ = true;
+  } else if (file.kind == 3) {
     uint32_t code = 0;
     int rc = openForRead(kInputFile, file.name, &handle_, &code);
     file.status = static_cast<int>(code);

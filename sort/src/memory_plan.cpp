@@ -21,7 +21,9 @@ int SumAllInputFiles(SortContext &context, bool *known) {
   SortWorkArea &work = context.work;
   *known = spec.input_exit == nullptr;
   uint64_t total = 0;
-  for (auto &input : spec.inputs) {
+  work.input_streams.resize(spec.inputs.size(), invalidHandle());
+  for (size_t index = 0; index < spec.inputs.size(); ++index) {
+    FileRecord &input = spec.inputs[index];
     if (input.kind == 1) {
       total += static_cast<uint64_t>(std::max(input.buffer->length, 0));
     } else if (input.kind == 2) {
@@ -31,9 +33,15 @@ int SumAllInputFiles(SortContext &context, bool *known) {
       else
         *known = false;
     } else {
+      FileHandle &stream = work.input_streams[index];
+      if (stream != invalidHandle()) {
+        *known = false; // opened by a plan before, and not read yet
+        continue;
+      }
       uint64_t size = 0;
+      bool size_known = false;
       uint32_t code = 0;
-      int rc = fileSize(input.name, &size, &code);
+      int rc = inputSize(input.name, &size, &size_known, &stream, &code);
       if (rc != 0) {
         if (spec.callback != nullptr) {
           VlqnEventBlock block{static_cast<intptr_t>(code),
@@ -44,6 +52,7 @@ int SumAllInputFiles(SortContext &context, bool *known) {
         return rc;
       }
       total += size;
+      *known = *known && size_known;
     }
   }
   if (spec.y > 0) {

@@ -126,6 +126,11 @@ int allocationFailure(long long size) {
   return 73;
 }
 
+int storageShortage() {
+  issueMessage(49, "Insufficient storage to continue execution");
+  return 49;
+}
+
 namespace {
 bool traceActive(SortContext *context) {
   return context != nullptr && context->spec.trace && !context->spec.trace_held &&

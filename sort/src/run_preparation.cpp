@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <new>
 #include <unistd.h>
 
 namespace vlqn {
@@ -167,6 +168,42 @@ int InitSort(SortContext &context) {
   return rc;
 }
 
+namespace {
+
+// The sort's work once its locale is set: its preparation and its main function.
+int runInitialised(SortContext &context) {
+  const SortSpecification &spec = context.spec;
+  int rc = InitSort(context);
+  if (rc == 0) {
+    switch (spec.main_function) {
+    case kSort:
+      rc = MainSort(context);
+      break;
+    case kMerge:
+      rc = MainMerge(context);
+      break;
+    case kCopy:
+      rc = MainCopy(context);
+      break;
+    case kCheck:
+      rc = MainCheck(context);
+      break;
+    default:
+      rc = internalError(1010);
+      break;
+    }
+    if (context.run.stop_flag) {
+      if (rc == 0)
+        rc = 1;
+    } else if (rc == 0 && context.currentReturnCode() == 0) {
+      reportTotals(context);
+    }
+  }
+  return rc;
+}
+
+} // namespace
+
 int runMainFunction(SortContext &context) {
   SortSpecification &spec = context.spec;
   // The sort's locale applies to this thread only.
@@ -199,31 +236,13 @@ int runMainFunction(SortContext &context) {
     spec.expansion = 1;
   }
   setNumberChars(spec, locale, spec.collating_table != nullptr);
-  int rc = InitSort(context);
-  if (rc == 0) {
-    switch (spec.main_function) {
-    case kSort:
-      rc = MainSort(context);
-      break;
-    case kMerge:
-      rc = MainMerge(context);
-      break;
-    case kCopy:
-      rc = MainCopy(context);
-      break;
-    case kCheck:
-      rc = MainCheck(context);
-      break;
-    default:
-      rc = internalError(1010);
-      break;
-    }
-    if (context.run.stop_flag) {
-      if (rc == 0)
-        rc = 1;
-    } else if (rc == 0 && context.currentReturnCode() == 0) {
-      reportTotals(context);
-    }
+  int rc = 0;
+  try {
+    rc = runInitialised(context);
+  } catch (const std::bad_alloc &) {
+    // What the sort held is given back as the stack unwinds (its threads stopped and joined),
+    // and its work folders are removed below.
+    rc = storageShortage();
   }
   tqzMainTerm(context);
   uselocale(previous);

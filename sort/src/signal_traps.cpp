@@ -1,14 +1,15 @@
 // The sort's signal traps.
 //
-// An interrupt, termination, hang-up or a closed pipe stops the sorts in progress: the handler only
-// marks them and wakes their waits (a FIFO, a pipe, a terminal), and each sort winds down as after
-// an error, removing its work files and its unfinished output, and returns 255 with message 42;
-// a sort whose output is already complete and being put in place is not stopped; when the output's
-// reader went away (a write to a closed pipe raised SIGPIPE, or failed with EPIPE) the message is
-// left out, as no one reads it. A fault (illegal instruction, segment violation, abort,
+// An interrupt, a quit, termination, hang-up or a closed pipe stops the sorts in progress: the
+// handler only marks them and wakes their waits (a FIFO, a pipe, a terminal), and each sort winds
+// down as after an error, removing its work files and its unfinished output, and returns 255 with
+// message 42; a sort whose output is already complete and being put in place is not stopped; when
+// the output's reader went away (a write to a closed pipe raised SIGPIPE, or failed with EPIPE) the
+// message is left out, as no one reads it. A fault (illegal instruction, segment violation, abort,
 // floating-point error) cannot be wound down: the handler removes the work files and the unfinished
 // outputs itself, with calls that are safe in a handler, reports message 42 and ends the process
-// with 255.
+// with 255. A stop signal that was ignored when the traps were put in place (nohup, a background
+// job) stays ignored, as the caller set it.
 #include "engine.h"
 
 #include "outfile.hpp"
@@ -26,7 +27,7 @@
 namespace vlqn {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int kStopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int kFaultSignals[] = {SIGILL, SIGSEGV, SIGABRT, SIGFPE};
 constexpr size_t kSignalCount = std::size(kStopSignals) + std::size(kFaultSignals);
 constexpr size_t kSorts = 512;
@@ -162,8 +163,11 @@ void installTraps(SortContext &context) {
   if (installed++ > 0)
     return;
   for (size_t k = 0; k < kSignalCount; ++k) {
-    struct sigaction action {};
     bool stop = k < std::size(kStopSignals);
+    if (stop && ::sigaction(allSignals(k), nullptr, &saved[k]) == 0 &&
+        (saved[k].sa_flags & SA_SIGINFO) == 0 && saved[k].sa_handler == SIG_IGN)
+      continue; // left as it is, and as it is restored
+    struct sigaction action {};
     bool floating = allSignals(k) == SIGFPE;
     if (stop)
       action.sa_sigaction = stopTrap;

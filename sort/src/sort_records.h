@@ -247,6 +247,9 @@ struct SortWorkArea {
   std::vector<std::string> sort_dirs; // per-sort directories, one per tdir
   std::vector<bool> sort_dir_made;
   std::vector<int> sort_dir_locks; // per-sort directory: the locked descriptor, -1 none
+  // Per input: the stream (a FIFO, a device) the memory plan opened, which its source reads
+  // (file_layer.h's handle; closed with the context when no source took it).
+  std::vector<void *> input_streams;
 };
 
 // Totals: records then bytes.
@@ -359,6 +362,8 @@ std::string formatMessageLine(const Catalog *catalog, int number, const char *te
                               const Insert &a, const Insert &b);
 int internalError(int code);
 int allocationFailure(long long size);
+// Message 49 for storage a container of the sort could not have; answers 49.
+int storageShortage();
 
 // Trace lines of the sort's own thread.
 void traceEnter(const char *routine);

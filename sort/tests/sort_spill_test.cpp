@@ -312,9 +312,11 @@ TEST_F(Spill, TieGroupMemoryDoesNotGrowWithTheInput) {
 TEST_F(Spill, ReadsOfFilesTakeNoCallsBeside) {
   std::string input = generate(dir, 33, "--bytes 4000000");
   const std::string table = dir + "/calls", out = dir + "/ours.out", gnu = dir + "/gnu.out";
-  ASSERT_EQ(shell("LC_ALL=C strace -f -c -U calls,name -e trace=openat,close,read -o '" + table +
-                  "' '" + vlqnsort() + "' -T '" + t1 + "' -o '" + out + "' '" + input + "' 2>'" +
-                  dir + "/stderr'"),
+  // The leak checker cannot run under strace: off for the traced sort.
+  ASSERT_EQ(shell("LC_ALL=C ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                  "strace -f -c -U calls,name -e trace=openat,pipe,pipe2,close,read -o '" +
+                  table + "' '" + vlqnsort() + "' -T '" + t1 + "' -o '" + out + "' '" + input +
+                  "' 2>'" + dir + "/stderr'"),
             0)
       << readFile(dir + "/stderr");
   std::map<std::string, long> calls;
@@ -328,7 +330,10 @@ TEST_F(Spill, ReadsOfFilesTakeNoCallsBeside) {
       calls[name] = count;
   }
   EXPECT_GT(calls["read"], 200) << "the runs were read in few blocks: " << readFile(table);
-  EXPECT_LE(calls["close"], calls["openat"] + 8) << readFile(table);
+  // Closes against the descriptors made: an open's one and a pipe's two (the sanitizers' run
+  // time makes a pipe of its own to probe memory at each new type it checks, and closes both).
+  EXPECT_LE(calls["close"], calls["openat"] + 2 * (calls["pipe"] + calls["pipe2"]) + 8)
+      << readFile(table);
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
   EXPECT_TRUE(sameFiles(gnu, out));
   EXPECT_TRUE(emptyDir(t1));
@@ -416,7 +421,7 @@ TEST_F(Spill, AMergeInPartsByKeysIsCoreutilsOrder) {
   {
     std::ostringstream text;
     for (int k = 0; k < 900000; ++k)
-      text << "k" << (k * 7919) % 40 << " " << k << (k % 97 == 0 ? "\r\n" : "\n");
+      text << "k" << (k * 7919LL) % 40 << " " << k << (k % 97 == 0 ? "\r\n" : "\n");
     writeFile(ties, text.str());
   }
   struct Case {

@@ -4,6 +4,7 @@
 #include "eval/evaluator_interface.h"
 #include "fake_engine.h"
 #include "fixture_file.h"
+#include "guarded_main.hpp"
 #include "win32/library.h"
 
 #include <cstdio>
@@ -75,9 +76,7 @@ std::string valueText(const orx::cx::ValueStackItem &r, orx::cxfake::FakeEngine 
   return out;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -144,6 +143,8 @@ int main(int argc, char **argv) {
   }
   const DbgContext context = fixture.evaluationContext();
   std::string line;
+  // A line too long for the memory left, or a read that fails, ends the run, not the input.
+  std::cin.exceptions(std::ios::badbit);
   while (std::getline(std::cin, line)) {
     std::string newValue;
     if (o.update >= 0) {
@@ -211,4 +212,10 @@ int main(int argc, char **argv) {
   }
   table.DbgTerminate();
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  return orx::guarded_main("cxxeval", 1, [&] { return run(argc, argv); });
 }

@@ -9,6 +9,8 @@
 #include "ms_demangle.h"
 #include "name_converters.h"
 
+#include "guarded_main.hpp"
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -60,9 +62,7 @@ void maker(const std::string &name, NameConverter &converter, std::string &out) 
   out += '\n';
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   Mode mode = Mode::All;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -81,6 +81,8 @@ int main(int argc, char **argv) {
     }
   }
   std::ios::sync_with_stdio(false);
+  // A line too long for the memory left, or a read that fails, ends the run, not the input.
+  std::cin.exceptions(std::ios::badbit);
   NamePartsConverter parts;
   NameConverter converter;
   std::string line;
@@ -99,4 +101,10 @@ int main(int argc, char **argv) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  return orx::guarded_main("cxxnames", 1, [&] { return run(argc, argv); });
 }

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -403,6 +404,8 @@ int run(int argc, char **argv) {
   orx::fe::feDiagnosticServices().currentToken = [&list] { return list.cursor; };
 
   std::string line;
+  // A line too long for the memory left, or a read that fails, ends the run, not the input.
+  std::cin.exceptions(std::ios::badbit);
   while (std::getline(std::cin, line)) {
     gCollected.clear();
     std::string pragmaName, pragmaWord;
@@ -493,6 +496,9 @@ int run(int argc, char **argv) {
 
 } // namespace
 
+// The preprocessor's stop when its storage runs out.
+constexpr int kPpNoStorage = 79;
+
 int main(int argc, char **argv) {
   try {
     const int rc = run(argc, argv);
@@ -506,6 +512,16 @@ int main(int argc, char **argv) {
     return FeFatalStop::code();
   } catch (const orx::pp::PpFatalStop &stop) {
     std::fprintf(stderr, "cxxparse: stopped (%d)\n", stop.code);
-    return FeFatalStop::code();
+    // The preprocessor's storage ran out (message 3088 told so): as below.
+    return stop.code == kPpNoStorage ? 1 : FeFatalStop::code();
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxparse: 3088: %s\n", feStorageMessageText().c_str());
+    return 1;
+  } catch (const std::ios_base::failure &failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxparse: cannot read the expressions: %s\n",
+                 failure.code().message().c_str());
+    return 1;
   }
 }

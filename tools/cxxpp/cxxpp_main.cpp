@@ -30,7 +30,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -96,21 +98,32 @@ private:
       return f;
     f.includeFile = info.includeFile;
     f.includeLine = info.includeLine;
-    FeInputFile in(info.fullPath.c_str(), true);
-    if (in.failed)
-      return f;
-    f.readable = true;
-    std::string line;
-    char buffer[512];
-    while (in.readLine(buffer, sizeof buffer)) {
-      line += buffer;
-      if (!line.empty() && line.back() == '\n') {
-        f.lines.push_back(line);
-        line.clear();
+    std::string_view kept;
+    if (orx::pp::ppFileText(index, kept)) {
+      // A FIFO or a device: what the preprocessor read of it, as a second open finds nothing.
+      f.readable = true;
+      for (size_t at = 0; at < kept.size();) {
+        const size_t end = std::min(kept.find('\n', at), kept.size() - 1) + 1;
+        f.lines.emplace_back(kept.substr(at, end - at));
+        at = end;
       }
+    } else {
+      FeInputFile in(info.fullPath.c_str(), true);
+      if (in.failed)
+        return f;
+      f.readable = true;
+      std::string line;
+      char buffer[512];
+      while (in.readLine(buffer, sizeof buffer)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') {
+          f.lines.push_back(line);
+          line.clear();
+        }
+      }
+      if (!line.empty())
+        f.lines.push_back(line);
     }
-    if (!line.empty())
-      f.lines.push_back(line);
     f.listingIndex = static_cast<uint32_t>(orx::fe::feFileIndex(info.name.c_str(), true));
     return f;
   }
@@ -348,6 +361,7 @@ int run(int argc, char **argv) {
       options.optCplusplusMode(on());
     } else if (a == "--listing") {
       listingPath = value("--listing");
+      driver->ppOptions.keepStreamTexts = true; // the listing lists a FIFO's text from there
       options.optList(on());
       options.optSource(on());
     } else if (a == "--xref") {
@@ -468,6 +482,9 @@ void prepareHeap() {
 
 } // namespace
 
+// The preprocessor's stop when its storage runs out.
+constexpr int kPpNoStorage = 79;
+
 int main(int argc, char **argv) {
   prepareHeap();
   orx::remove_pending_outputs_on_signals();
@@ -483,7 +500,12 @@ int main(int argc, char **argv) {
     return FeFatalStop::code();
   } catch (const orx::pp::PpFatalStop &stop) {
     std::fprintf(stderr, "cxxpp: stopped (%d)\n", stop.code);
-    return FeFatalStop::code();
+    // The preprocessor's storage ran out (message 3088 told so): as below.
+    return stop.code == kPpNoStorage ? 1 : FeFatalStop::code();
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxpp: 3088: %s\n", feStorageMessageText().c_str());
+    return 1;
   } catch (int) {
     std::fprintf(stderr, "cxxpp: internal assertion failed\n");
     return FeFatalStop::code();

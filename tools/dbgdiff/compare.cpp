@@ -218,7 +218,8 @@ std::string where_text(const Place &place) {
   char pc[16];
   std::snprintf(pc, sizeof pc, "0x%x", place.pc);
   return place.function + " " + place.file + ":" + std::to_string(place.line) + " at " + pc +
-         ", frame " + std::to_string(place.depth) + " from main";
+         (place.cut.empty() ? ", frame " + std::to_string(place.depth) + " from main"
+                            : ", walked to frame " + std::to_string(place.depth - 1));
 }
 
 std::string left_text(const Place &place) {
@@ -246,19 +247,68 @@ bool shows_string(const std::string &text, const std::string &shown, const std::
 std::string frames_text(const std::vector<Frame_Place> &frames) {
   std::string out;
   for (const Frame_Place &frame : frames)
-    out += (out.empty() ? "" : " < ") + frame.function + ":" + std::to_string(frame.line);
+    out += (out.empty() ? "" : " < ") + (frame.function.empty() ? "??" : frame.function) + ":" +
+           std::to_string(frame.line);
   return out.empty() ? "(no frames)" : out;
 }
 
+// The engine's name of a function and gdb's are the same function's: code
+// that no symbol holds is named by its address in the engine's stack, where
+// gdb has no name (its "??").
+bool same_function(const std::string &engine, const std::string &gdb) {
+  if (engine == gdb)
+    return true;
+  return gdb.empty() && engine.size() > 2 && engine.rfind("0x", 0) == 0 &&
+         engine.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string::npos;
+}
+
+// Both sides refuse the value: gdb with an error (not <optimized out>), the
+// engine refusing the expression or saying it has no value.
+bool both_refuse(const Json &gdb, const Engine_Value &engine) {
+  if (!gdb.has("e"))
+    return false;
+  return engine.refused || ((engine.node.tag == 3 || engine.node.tag == 8) &&
+                            engine.node.text == "No value is available.");
+}
+
 // Where the two lists of frames first differ; empty when they are the same.
+// A stack the engine could not walk further (CUT) is gdb's as far as it
+// goes: what gdb lists past it is judged apart (past_walk).
 std::string frames_difference(const std::vector<Frame_Place> &engine,
-                              const std::vector<Frame_Place> &gdb) {
+                              const std::vector<Frame_Place> &gdb, const std::string &cut = {}) {
   for (size_t i = 0; i < engine.size() && i < gdb.size(); ++i)
-    if (engine[i].function != gdb[i].function || engine[i].line != gdb[i].line)
+    if (!same_function(engine[i].function, gdb[i].function) || engine[i].line != gdb[i].line)
       return "frame " + std::to_string(i);
-  if (engine.size() != gdb.size())
+  if (engine.size() != gdb.size() && !(!cut.empty() && engine.size() < gdb.size()))
     return std::to_string(engine.size()) + " frames where gdb lists " + std::to_string(gdb.size());
   return {};
+}
+
+std::string engine_frames_text(const Engine_Stop &stop) {
+  const std::string walked = frames_text(stop.frames);
+  return stop.frames_cut.empty() ? walked : walked + " < [" + stop.frames_cut + "]";
+}
+
+// Whether the two stand at the same place; gdb's frames past the end of a
+// stack the engine could not walk further are judged apart (past_walk).
+bool same_place(const Place &e, const Place &g) {
+  return e.exited == g.exited &&
+         (g.exited ||
+          (same_function(e.function, g.function) && e.line == g.line && e.pc == g.pc &&
+           e.file == g.file && (e.depth == g.depth || (!e.cut.empty() && e.depth < g.depth))));
+}
+
+// gdb's frames past the end of a stack the engine could not walk further
+// (gdb's guess of the caller of code without call-frame information, from its
+// prologue); empty when gdb lists none.
+std::string past_walk(const Engine_Stop &e, const Gdb_Stop &g) {
+  if (e.place.cut.empty() || g.place.exited)
+    return {};
+  if (e.frames_cut.empty() || g.frames.size() <= e.frames.size())
+    return g.place.depth > e.place.depth ? "frame " + std::to_string(g.place.depth) + " from main"
+                                         : std::string();
+  std::vector<Frame_Place> more(g.frames.begin() + std::ptrdiff_t(e.frames.size()), g.frames.end());
+  return frames_text(more);
 }
 
 } // namespace
@@ -486,13 +536,13 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
       continue;
     }
     const Engine_Stop &e = ours->second;
-    const bool same_place =
-        e.place.exited == g.place.exited &&
-        (g.place.exited || (e.place.function == g.place.function && e.place.line == g.place.line &&
-                            e.place.pc == g.place.pc && e.place.depth == g.place.depth &&
-                            e.place.file == g.place.file));
-    if (!same_place)
+    if (!same_place(e.place, g.place))
       out.push_back({label, "(where)", where_text(e.place), where_text(g.place), ""});
+    if (const std::string more = past_walk(e, g); !more.empty())
+      out.push_back({label, "(past the walk)",
+                     "the stack's last row, after frame " + std::to_string(e.place.depth - 1) +
+                         ": " + e.place.cut,
+                     more, ""});
     if (e.place.left_at != g.place.left_at)
       out.push_back({label, "(left the lines)", left_text(e.place), left_text(g.place), ""});
     for (size_t i = 0; i < g.prints.size(); ++i) {
@@ -502,6 +552,8 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         continue;
       }
       const Engine_Value &shown = e.prints[i].second;
+      if (both_refuse(value.value, shown))
+        continue;
       if (shown.refused) {
         out.push_back({label, expression, "refused: " + shown.message, value.text, ""});
         continue;
@@ -511,9 +563,9 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         out.push_back({label, expression, engine_text(shown.node), value.text, d});
     }
     if (g.frames_asked) {
-      const std::string d = frames_difference(e.frames, g.frames);
+      const std::string d = frames_difference(e.frames, g.frames, e.frames_cut);
       if (!d.empty())
-        out.push_back({label, "(frames)", frames_text(e.frames), frames_text(g.frames), d});
+        out.push_back({label, "(frames)", engine_frames_text(e), frames_text(g.frames), d});
     }
     if (!g.locals_asked)
       continue;
@@ -532,6 +584,8 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         continue;
       }
       used[found] = true;
+      if (both_refuse(value.value, e.locals[found].second))
+        continue;
       std::string d = compare_value(value.value, e.locals[found].second.node, "", unwritten);
       if (!d.empty())
         out.push_back(
@@ -565,6 +619,10 @@ Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Sto
                       const Session_Result<Gdb_Stop> &gdb) {
   Figures figures;
   auto judge = [&](const Gdb_Value &theirs, const Engine_Value *ours) {
+    if (ours != nullptr && both_refuse(theirs.value, *ours)) {
+      ++figures.both_refused;
+      return;
+    }
     if (ours == nullptr || ours->refused) {
       ++(ours != nullptr && theirs.value.has("gone") ? figures.both_none : figures.refused);
       return;
@@ -586,14 +644,11 @@ Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Sto
     auto ours = engine.stops.find(action.text);
     const Engine_Stop *e = ours == engine.stops.end() ? nullptr : &ours->second;
     ++figures.places;
-    if (e != nullptr && e->place.exited == g.place.exited &&
-        (g.place.exited || (e->place.function == g.place.function &&
-                            e->place.line == g.place.line && e->place.pc == g.place.pc &&
-                            e->place.depth == g.place.depth && e->place.file == g.place.file)))
+    if (e != nullptr && same_place(e->place, g.place))
       ++figures.places_equal;
     if (g.frames_asked) {
       ++figures.frames;
-      if (e != nullptr && frames_difference(e->frames, g.frames).empty())
+      if (e != nullptr && frames_difference(e->frames, g.frames, e->frames_cut).empty())
         ++figures.frames_equal;
     }
     for (size_t i = 0; i < g.prints.size(); ++i)

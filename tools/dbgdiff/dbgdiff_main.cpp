@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ constexpr const char *usage =
     "                     engine as having no value\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
     "folder NAME,\n"
-    "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
+    "break FUNC|FILE:LINE [in LIBRARY] [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
     "backtrace, frame N, steps next|step N LABEL;\n"
     "# starts a comment.\n";
@@ -124,6 +125,11 @@ std::string beside_this_program(const std::string &name) {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
+// A file of the script that cannot be had.
+struct Missing_File : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // A fresh folder holding the program and the script's files.
 std::string run_folder(const std::filesystem::path &base, const std::string &name,
                        const std::string &program, const dbgdiff::Stop_Script &script,
@@ -137,7 +143,11 @@ std::string run_folder(const std::filesystem::path &base, const std::string &nam
     if (std::filesystem::path(source).is_relative() && !std::filesystem::exists(from))
       from = std::filesystem::path(program).parent_path() / source;
     std::filesystem::create_directories((folder / file).parent_path());
-    std::filesystem::copy_file(from, folder / file);
+    std::error_code error;
+    std::filesystem::copy_file(from, folder / file, error);
+    if (error)
+      throw Missing_File("the file " + source + " (" + from.string() +
+                         ") cannot be copied: " + error.message());
   }
   for (const std::string &made : script.folders)
     std::filesystem::create_directories(folder / made);
@@ -217,7 +227,13 @@ int main(int argc, char **argv) {
   // Both run in the same folder, with the same arguments and environment, so
   // that the program's stack lies at the same addresses.
   std::string copied;
-  const std::string folder = run_folder(base, "run", program, script, copied);
+  std::string folder;
+  try {
+    folder = run_folder(base, "run", program, script, copied);
+  } catch (const Missing_File &missing) {
+    std::cerr << "dbgdiff: " << missing.what() << "\n";
+    return 2;
+  }
   const auto engine = dbgdiff::run_under_engine(copied, script, folder);
   std::filesystem::remove_all(folder);
   run_folder(base, "run", program, script, copied);
@@ -293,7 +309,8 @@ int main(int argc, char **argv) {
             << mended << " listed that no longer differ\n";
   const dbgdiff::Figures figures = dbgdiff::count_figures(script, engine, gdb);
   std::cout << name << ": values " << figures.equal << " equal, " << figures.both_none
-            << " without a value on both sides, " << figures.refused << " refused by the engine, "
+            << " without a value on both sides, " << figures.both_refused
+            << " refused on both sides, " << figures.refused << " refused by the engine, "
             << figures.different << " different; places " << figures.places_equal << " of "
             << figures.places << " equal; backtraces " << figures.frames_equal << " of "
             << figures.frames << " equal\n";

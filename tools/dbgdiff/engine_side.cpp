@@ -28,7 +28,6 @@ constexpr uint32_t changed_breakpoints = 1u << 30;
 constexpr uint32_t changed_monitors = 1u << 28;
 constexpr uint32_t changed_stacks = 1u << 22;
 constexpr uint32_t changed_registers = 1u << 18;
-constexpr uint32_t thread = 1;
 // Elements of an array and nodes of one value fetched at most, as gdb's side
 // gives at most so many elements.
 constexpr uint32_t array_limit = 64;
@@ -208,27 +207,20 @@ public:
     reply = round_trip(epdc_client::prepare_request(program, parameters));
     if (Reader(reply).u32(4) != 0)
       return fail("prepare: " + message(reply));
-    for (const Bytes &packet : changes_[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0)
-          part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
-      }
-    note_source_files();
     reply = round_trip(epdc_client::code_request(31));
     if (Reader(reply).u32(4) != 0)
       return fail("start: " + message(reply));
     if (with_environment_)
       result_.environment = emulator_environment();
-    // The registers open, as the window program's register window has them,
-    // so that each stop's EIP comes with it.
-    round_trip(epdc_client::words_request(11, {thread, 0, 1}));
-    note_eip();
+    open_registers();
     Engine_Stop *stop = nullptr;
     for (const Action &action : script_.actions) {
       switch (action.kind) {
       case Action::Kind::breakpoint:
-        set_breakpoint(action.text, action.condition);
+        if (action.library.empty())
+          set_breakpoint(action.text, action.condition);
+        else
+          set_deferred_breakpoint(action.text, action.condition, action.library);
         break;
       case Action::Kind::clear:
         clear_breakpoint(action.text);
@@ -262,7 +254,8 @@ public:
         break;
       case Action::Kind::print:
         if (stop != nullptr && !stop->place.exited)
-          stop->prints.emplace_back(action.text, evaluate(action.text));
+          stop->prints.emplace_back(action.text,
+                                    beyond_walk_ ? not_walked() : evaluate(action.text));
         break;
       case Action::Kind::backtrace:
         if (stop != nullptr)
@@ -309,7 +302,7 @@ private:
         changes_[list_bit(*packet)].push_back(*packet);
       }
     }
-    note_source_files();
+    note_parts();
     return *reply;
   }
 
@@ -360,6 +353,36 @@ private:
     Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
     if (Reader(reply).u32(4) != 0)
       return fail("break " + where + ": " + message(reply));
+    note_breakpoint(where);
+  }
+
+  // A breakpoint in the shared library LIBRARY, which may not be loaded yet:
+  // named by the library (and, for a line, by the part of its file, named by
+  // the file's path as the compiler was given it), it waits for the library
+  // and is set when it loads, as one the window program restores from its
+  // profile.
+  void set_deferred_breakpoint(const std::string &where, const std::string &condition,
+                               const std::string &library) {
+    epdc_client::Breakpoint_Set set;
+    set.condition = condition;
+    set.attributes = 0x4000;
+    set.texts[1] = library;
+    set.part = 0;
+    set.file = 0;
+    const size_t colon = where.rfind(':');
+    if (colon == std::string::npos) {
+      set.type = 2;
+      set.texts[0] = where;
+    } else {
+      const std::string file = where.substr(0, colon);
+      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+      std::filesystem::path source = std::filesystem::path(script_.folder) / file;
+      set.texts[2] = std::filesystem::absolute(source).lexically_normal().string();
+      set.texts[3] = file;
+    }
+    Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
+    if (Reader(reply).u32(4) != 0)
+      return fail("break " + where + " in " + library + ": " + message(reply));
     note_breakpoint(where);
   }
 
@@ -421,6 +444,8 @@ private:
 
   bool go(Action::Kind kind) {
     epdc_client::Step step;
+    // From the thread that stopped, as the window program's view of it runs and steps.
+    step.thread = ended_ ? 0 : thread_;
     // A step return (4) goes out of the frame gone to, as gdb's finish does:
     // the frames up to it and it.
     step.type = kind == Action::Kind::run      ? 5
@@ -438,8 +463,21 @@ private:
     // reasons 3 and 13).
     const uint16_t reason = Reader(reply).u16(28);
     ended_ = Reader(reply).u32(4) != 0 || reason == 3 || reason == 13;
+    // The thread that stopped: its place, stack and locals are the stop's.
+    if (const uint32_t stopped = Reader(reply).u32(24); !ended_ && stopped != 0)
+      thread_ = stopped;
     note_eip();
+    if (!ended_ && registers_open_.count(thread_) == 0)
+      open_registers();
     return true;
+  }
+
+  // The registers of the thread that stopped open, as the window program's register window
+  // has them, so that each of its stops' EIP comes with it.
+  void open_registers() {
+    round_trip(epdc_client::words_request(11, {thread_, 0, 1}));
+    registers_open_.insert(thread_);
+    note_eip();
   }
 
   void note_eip() {
@@ -447,17 +485,20 @@ private:
       for (size_t item : items_of(packet)) {
         Reader r(packet);
         const uint32_t name_at = r.u32(item + 12);
-        if (name_at != 0 && r.text(name_at) == "EIP")
+        if (r.u32(item) == thread_ && name_at != 0 && r.text(name_at) == "EIP")
           eip_ = uint32_t(std::stoul(r.text(r.u32(item + 16)), nullptr, 16));
       }
   }
 
-  // The source files of each part the part packets list, by their number
-  // in the part (a header's lines are a part's too).
-  void note_source_files() {
+  // The parts the part packets list, and the source files of each by their
+  // number in the part (a header's lines are a part's too).
+  void note_parts() {
     for (const Bytes &packet : changes_[changed_parts])
       for (size_t at : items_of(packet)) {
         Reader r(packet);
+        // A part with debug data, of the program or of a library loaded since.
+        if ((r.u8(at + 2) & 2) != 0)
+          part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
         const uint16_t count = r.u16(at + 24);
         std::vector<std::string> files;
         for (uint16_t i = 0; i < count && !r.overrun; ++i) {
@@ -487,12 +528,18 @@ private:
     std::string function;
   };
 
+  static constexpr uint32_t walk_failed = 325;
+
   // The stack's entries, innermost first, the stack left open; none when the
-  // program has ended or the stack cannot be read.
+  // program has ended or the stack cannot be read. A stack the engine could
+  // not walk to its end has the entries it walked, and the text of its last
+  // row, which says so, in stack_cut_.
   std::vector<Stack_Row> open_stack() {
     std::vector<Stack_Row> rows;
-    Bytes reply = round_trip(epdc_client::word_request(13, thread));
-    if (ended_ || Reader(reply).u32(4) != 0 || changes_[changed_stacks].empty())
+    Bytes reply = round_trip(epdc_client::word_request(13, thread_));
+    const uint32_t code = Reader(reply).u32(4);
+    stack_cut_.clear();
+    if (ended_ || (code != 0 && code != walk_failed) || changes_[changed_stacks].empty())
       return rows;
     const Bytes packet = changes_[changed_stacks][0];
     Reader r(packet);
@@ -504,13 +551,22 @@ private:
     }
     std::sort(rows.begin(), rows.end(),
               [](const Stack_Row &a, const Stack_Row &b) { return a.number > b.number; });
+    if (code == walk_failed) {
+      const std::string said = message(reply);
+      if (!rows.empty() && rows.back().function == said) {
+        stack_cut_ = said;
+        rows.pop_back();
+      } else {
+        stack_cut_ = said + " (and no row says so)";
+      }
+    }
     return rows;
   }
 
   // The source place of stack entry NUMBER, as the stack window's Enter
   // shows it: the part, the file's number in it, the line; whether it was found.
   bool entry_place(uint16_t number, uint16_t &part, uint32_t &line, uint32_t *file = nullptr) {
-    Bytes reply = round_trip(epdc_client::words_request(15, {thread, number}));
+    Bytes reply = round_trip(epdc_client::words_request(15, {thread_, number}));
     Reader view(reply);
     if (view.u32(4) != 0)
       return false;
@@ -546,7 +602,7 @@ private:
     uint16_t part = 0;
     uint32_t line = 0;
     const bool found = !rows.empty() && entry_place(rows.front().number, part, line) && line != 0;
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
     return found;
   }
 
@@ -557,7 +613,9 @@ private:
     file_ = 1;
     line_ = 0;
     selected_ = 0;
+    beyond_walk_ = false;
     const std::vector<Stack_Row> rows = open_stack();
+    out.cut = stack_cut_;
     // A stack without entries is the program's end only when the engine
     // said it ended: code it has no frames in is a place too.
     if (ended_) {
@@ -566,7 +624,7 @@ private:
     }
     out.pc = eip_;
     if (rows.empty()) {
-      round_trip(epdc_client::word_request(14, thread));
+      round_trip(epdc_client::word_request(14, thread_));
       return out;
     }
     out.function = rows.front().function;
@@ -584,7 +642,7 @@ private:
       out.line = line;
       out.file = file_name(part, file);
     }
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
     return out;
   }
 
@@ -603,11 +661,12 @@ private:
       if (is_main(row.function))
         break;
     }
+    stop.frames_cut = stack_cut_;
     uint16_t part = 0;
     uint32_t line = 0;
     if (selected_ < rows.size())
       entry_place(rows[selected_].number, part, line);
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
   }
 
   // Frame INDEX (0 the innermost) becomes the context of what is asked next.
@@ -616,7 +675,12 @@ private:
     const size_t wanted = size_t(std::stoul(index));
     uint16_t part = 0;
     uint32_t line = 0, file = 0;
-    if (wanted >= rows.size() || !entry_place(rows[wanted].number, part, line, &file))
+    // A frame past the end of a stack the engine could not walk further:
+    // nothing there has a value.
+    beyond_walk_ = wanted >= rows.size() && !stack_cut_.empty();
+    if (beyond_walk_)
+      selected_ = wanted;
+    else if (wanted >= rows.size() || !entry_place(rows[wanted].number, part, line, &file))
       fail("frame " + index + ": no such frame");
     else {
       part_ = part;
@@ -624,7 +688,7 @@ private:
       line_ = line;
       selected_ = wanted;
     }
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
   }
 
   // EPDC_EVALEXPR (3) of an enabled program monitor in the stop's context.
@@ -640,7 +704,7 @@ private:
       w.u32(0);
     w.u32(44);
     w.u32(56);
-    w.u32(thread);
+    w.u32(thread_);
     w.u32(0);
     w.u16(part_);
     w.u16(1);
@@ -712,11 +776,19 @@ private:
     return out;
   }
 
+  // A value asked of a frame past the end of a stack the engine could not walk.
+  Engine_Value not_walked() const {
+    Engine_Value out;
+    out.refused = true;
+    out.message = "no frame there: " + stack_cut_;
+    return out;
+  }
+
   void read_locals(Engine_Stop &stop) {
     stop.locals_asked = true;
-    if (stop.place.exited)
+    if (stop.place.exited || beyond_walk_)
       return;
-    Bytes reply = round_trip(epdc_client::word_request(40, thread));
+    Bytes reply = round_trip(epdc_client::word_request(40, thread_));
     if (Reader(reply).u32(4) != 0) {
       stop.locals_error = message(reply);
       return;
@@ -727,7 +799,7 @@ private:
       value.node = expanded(std::move(view));
       stop.locals.emplace_back(name, std::move(value));
     }
-    round_trip(epdc_client::word_request(41, thread));
+    round_trip(epdc_client::word_request(41, thread_));
   }
 
   // The environment of the emulator this process started (the program's).
@@ -780,10 +852,14 @@ private:
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;
-  size_t selected_ = 0; // the frame the prints and locals take, 0 the innermost
+  size_t selected_ = 0;      // the frame the prints and locals take, 0 the innermost
+  bool beyond_walk_ = false; // that frame lies past the end of a stack not walked whole
+  std::string stack_cut_;    // the engine's message of the last stack it did not walk whole
   uint32_t eip_ = 0;
   bool ended_ = false;
   uint32_t left_at_ = 0; // where the last step stood still outside the code with lines
+  uint32_t thread_ = 1;  // the engine's number of the thread that stopped last
+  std::set<uint32_t> registers_open_;
 };
 
 } // namespace

@@ -17,11 +17,14 @@
 # print's text.
 import json
 import os
+import struct
 
 import gdb
 
 # At most so many elements of an array, as the engine side fetches.
 ARRAY_LIMIT = 64
+# At most so many frames: a recursion that overflows its stack is listed whole.
+MOST_FRAMES = 1000000
 out = open(os.environ["DBGDIFF_GDB_OUT"], "w")
 
 
@@ -139,7 +142,7 @@ def where():
     function = frame.function()
     depth = 0
     outer = frame
-    while outer is not None and depth < 1000:
+    while outer is not None and depth < MOST_FRAMES:
         depth += 1
         if outer.name() == "main":
             break
@@ -190,11 +193,118 @@ def frames():
     except gdb.error:
         return []
     found = []
-    while frame is not None and len(found) < 1000:
+    while frame is not None and len(found) < MOST_FRAMES:
         function = frame.function()
         found.append([function.name if function else (frame.name() or ""), frame.find_sal().line])
         frame = frame.older()
     return found
+
+
+def auxiliary_value(kind):
+    """The auxiliary vector's entry KIND (AT_BASE 7), 0 when it has none."""
+    try:
+        text = gdb.execute("info auxv", to_string=True)
+    except gdb.error:
+        return 0
+    for row in text.splitlines():
+        words = row.split()
+        if len(words) >= 2 and words[0] == str(kind):
+            return int(words[-1], 0) if words[-1].startswith("0x") else int(words[-1])
+    return 0
+
+
+def interpreter_of(path):
+    """The dynamic linker the i386 ELF program at PATH names (PT_INTERP), or None."""
+    try:
+        with open(path, "rb") as elf:
+            data = elf.read()
+        phoff, = struct.unpack_from("<I", data, 28)
+        phentsize, phnum = struct.unpack_from("<HH", data, 42)
+        for n in range(phnum):
+            kind, offset, _, _, size = struct.unpack_from("<IIIII", data, phoff + n * phentsize)
+            if kind == 3:
+                return data[offset:offset + size].split(b"\0")[0].decode()
+    except (OSError, struct.error, UnicodeDecodeError):
+        pass
+    return None
+
+
+def relocate_program():
+    """gdb on qemu-i386's stub moves a position-independent program's code and
+    data by the stub's offsets alone, not its other sections (read-only data):
+    the program is read again moved whole, by where its entry is."""
+    program = gdb.current_progspace().filename
+    try:
+        with open(program, "rb") as elf:
+            header = elf.read(28)
+        kind, = struct.unpack_from("<H", header, 16)
+        entry, = struct.unpack_from("<I", header, 24)
+    except (OSError, TypeError, struct.error):
+        return
+    displacement = (auxiliary_value(9) - entry) & 0xFFFFFFFF if kind == 3 else 0
+    if displacement:
+        run("symbol-file -o %#x %s" % (displacement, program))
+
+
+told = set()  # the libraries gdb has been told of, by path
+
+
+def tell(path, offset):
+    if path in told or not os.path.isfile(path):
+        return
+    told.add(path)
+    run("add-symbol-file %s -o %#x" % (path, offset))
+
+
+def tell_libraries():
+    """gdb on qemu-i386's stub learns no shared library by itself: it is told
+    each object the dynamic linker lists (its r_debug's link_map), where it is loaded."""
+    program = gdb.current_progspace().filename
+    interpreter = interpreter_of(program) if program else None
+    base = auxiliary_value(7) if interpreter else 0
+    if not base:
+        return
+    tell(interpreter, base)
+    try:
+        debug = int(gdb.parse_and_eval("(unsigned int) &_r_debug"))
+        inferior = gdb.selected_inferior()
+        entry, = struct.unpack("<I", bytes(inferior.read_memory(debug + 4, 4)))
+        for _ in range(4096):
+            if entry == 0:
+                break
+            l_addr, l_name, _, l_next = struct.unpack(
+                "<IIII", bytes(inferior.read_memory(entry, 16)))
+            if l_name:
+                name = bytes(inferior.read_memory(l_name, 256)).split(b"\0")[0].decode()
+                if name:
+                    tell(name, l_addr)
+            entry = l_next
+    except (gdb.error, gdb.MemoryError, RuntimeError, UnicodeDecodeError):
+        pass
+
+
+class LibraryEvents(gdb.Breakpoint):
+    """The dynamic linker's routine it calls after each change to its list,
+    where gdb is told of what it loaded, as gdb does by itself where it knows
+    the libraries: a pending breakpoint in a library is set when it loads."""
+
+    def stop(self):
+        tell_libraries()
+        return False
+
+
+def watch_libraries():
+    program = gdb.current_progspace().filename
+    interpreter = interpreter_of(program) if program else None
+    base = auxiliary_value(7) if interpreter else 0
+    if not base:
+        return
+    tell(interpreter, base)
+    try:
+        routine = int(gdb.parse_and_eval("(unsigned int) &_dl_debug_state"))
+    except gdb.error:
+        return
+    LibraryEvents("*%#x" % routine, internal=True)
 
 
 def running():
@@ -219,12 +329,16 @@ gdb.execute("set breakpoint pending on")
 # A loaded machine may keep the stub from answering for a while.
 gdb.execute("set remotetimeout 60")
 gdb.execute("target remote " + os.environ["DBGDIFF_SOCKET"])
+relocate_program()
+watch_libraries()
 made = {}  # the breakpoints each break made, by its place
 with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
     for line in actions:
         line = line.rstrip("\n")
         word, _, rest = line.partition(" ")
         if word == "break":
+            if running():
+                tell_libraries()  # a library opened since is where the breakpoint may be
             before = {b.number for b in gdb.breakpoints()}
             error = run("break " + rest)
             # Deleted by their numbers: gdb may have moved a line's breakpoint to another line.
@@ -252,11 +366,15 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
         elif word == "frame":
             emit({"frame": rest, "error": run("frame " + rest)})
         elif word == "stop":
+            if running():
+                tell_libraries()
             emit({"stop": rest, "where": where()})
         elif word == "locals":
             try:
                 emit({"locals": frame_variables()})
-            except gdb.error as error:
+            except (gdb.error, RuntimeError) as error:
+                # Code without debug data has no block: gdb's info locals says
+                # "No symbol table info available." and lists nothing.
                 emit({"locals": [], "error": str(error)})
         elif word == "print":
             value, text = print_record(rest)

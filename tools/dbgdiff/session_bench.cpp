@@ -91,8 +91,7 @@ int run(const std::vector<std::string> &words, const std::string &folder,
   posix_spawn_file_actions_adddup2(&files, 1, 2);
   posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
   pid_t pid = 0;
-  const int spawned =
-      posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0)
     return -1;
@@ -109,10 +108,10 @@ std::string text_of(const std::string &path) {
 }
 
 size_t stops_of(const dbgdiff::Stop_Script &script) {
-  return size_t(std::count_if(script.actions.begin(), script.actions.end(),
-                              [](const dbgdiff::Action &a) {
-                                return a.kind == dbgdiff::Action::Kind::stop;
-                              }));
+  return size_t(
+      std::count_if(script.actions.begin(), script.actions.end(), [](const dbgdiff::Action &a) {
+        return a.kind == dbgdiff::Action::Kind::stop;
+      }));
 }
 
 // The script's actions as gdb commands.
@@ -189,12 +188,11 @@ struct Bench {
   double engine(const std::string &config) {
     const std::string log = base + "/engine.log";
     const auto start = Clock::now();
-    const int status =
-        run({self, "--engine-side", folder, program, script_path}, folder,
-            {"ORX_CONFIG_DIR=" + config,
-             "ORX_OBJECT_NAMESPACE=session-bench-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(++serial)},
-            log);
+    const int status = run({self, "--engine-side", folder, program, script_path}, folder,
+                           {"ORX_CONFIG_DIR=" + config, "ORX_OBJECT_NAMESPACE=session-bench-" +
+                                                            std::to_string(::getpid()) + "-" +
+                                                            std::to_string(++serial)},
+                           log);
     const double seconds = since(start);
     if (status != 0)
       throw std::runtime_error("the engine's session failed (status " + std::to_string(status) +
@@ -214,8 +212,8 @@ struct Bench {
     const std::string log = base + "/gdb.log";
     const auto start = Clock::now();
     std::string error;
-    const pid_t emulator =
-        dbgdiff::start_under_stub(program, script.arguments, folder, socket, base + "/qemu.log", {}, error);
+    const pid_t emulator = dbgdiff::start_under_stub(program, script.arguments, folder, socket,
+                                                     base + "/qemu.log", {}, error);
     if (emulator == 0)
       throw std::runtime_error(error);
     const int status = run(words, folder, {}, log);

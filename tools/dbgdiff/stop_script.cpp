@@ -48,20 +48,29 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
     } else if (word == "folder" && !rest.empty()) {
       script.folders.push_back(rest);
     } else if (word == "break" && !rest.empty()) {
-      // Padded, so that an "if" at either end is found too.
+      // Padded, so that an "if" or "in" at either end is found too.
       const std::string padded = " " + rest + " ";
       const size_t when = padded.find(" if ");
-      if (when == std::string::npos) {
-        script.actions.push_back({Action::Kind::breakpoint, rest});
-        continue;
+      std::string where = trimmed(padded.substr(0, when));
+      std::string condition;
+      if (when != std::string::npos) {
+        condition = trimmed(padded.substr(when + 4));
+        if (where.empty() || condition.empty()) {
+          fail("break WHERE if CONDITION");
+          break;
+        }
       }
-      const std::string where = trimmed(padded.substr(0, when));
-      const std::string condition = trimmed(padded.substr(when + 4));
-      if (where.empty() || condition.empty()) {
-        fail("break WHERE if CONDITION");
-        break;
+      std::string library;
+      const std::string place = " " + where + " ";
+      if (const size_t in = place.find(" in "); in != std::string::npos) {
+        library = trimmed(place.substr(in + 4));
+        where = trimmed(place.substr(0, in));
+        if (where.empty() || library.empty() || library.find(' ') != std::string::npos) {
+          fail("break WHERE in LIBRARY");
+          break;
+        }
       }
-      script.actions.push_back({Action::Kind::breakpoint, where, "", condition});
+      script.actions.push_back({Action::Kind::breakpoint, where, "", condition, false, library});
     } else if (word == "delete" && !rest.empty()) {
       script.actions.push_back({Action::Kind::clear, rest});
     } else if (word == "continue" || word == "step" || word == "next" || word == "finish") {

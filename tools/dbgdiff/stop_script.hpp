@@ -10,6 +10,8 @@
 //   break FUNC          where gdb's "break FUNC" stops
 //   break FILE:LINE
 //   break WHERE if COND stops only when the expression COND is true there
+//   break WHERE in LIB  WHERE lies in the shared library LIB (its file name),
+//                       which may load later: the breakpoint waits for it
 //   delete WHERE        takes away the breakpoint set at WHERE
 //   continue [N]        runs to the next stop, N times
 //   step [N]            into calls, N source lines
@@ -56,6 +58,7 @@ struct Action {
   std::string function = {};  // of a stop: where gdb must be
   std::string condition = {}; // of a breakpoint: when it stops
   bool until_end = false;     // of a step of "steps": nothing once the program has ended
+  std::string library = {};   // of a breakpoint: the shared library it lies in
 };
 
 struct Stop_Script {

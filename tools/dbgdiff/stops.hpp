@@ -19,6 +19,9 @@ struct Place {
   // Where the step before the stop stood still outside the code with lines,
   // before it ran on to the program's end (a step of "steps"); 0 for none.
   uint32_t left_at = 0;
+  // The engine's stack ends before main with its row that says it cannot
+  // be walked further (its text): DEPTH counts the frames it walked.
+  std::string cut;
 };
 
 // One frame of a backtrace.
@@ -50,6 +53,7 @@ struct Engine_Stop {
   std::vector<std::pair<std::string, Engine_Value>> locals;
   bool frames_asked = false;
   std::vector<Frame_Place> frames; // innermost first
+  std::string frames_cut;          // the row that ends a stack it cannot walk further
 };
 
 struct Gdb_Value {

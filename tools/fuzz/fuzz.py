@@ -36,6 +36,7 @@ fresh: runs N mutations of each target named (all: every target) on a fuzz seed 
 runs, seed, failures, slowest run) and the failing cases.
 """
 import argparse
+import copy
 import json
 import os
 import random
@@ -293,8 +294,17 @@ class Target:
         """What the run left in its folder that it must not have, or None."""
         return None
 
+    # The messages by which the program says it stopped a case's own steps at its limit (a
+    # loop's jumps, say); a case whose program has named one gets the short bound from then
+    # on, and no fault for running past it. No other case is excused a hang.
+    step_limit_messages = ()
+
     def may_run_for_ever(self, case):
         """Whether the case's own program may be an endless loop: no end in time is no fault."""
+        return False
+
+    def counted(self, cwd):
+        """Whether the run in CWD has named one of its step limits so far."""
         return False
 
     def may_print_without_bound(self, case):
@@ -515,8 +525,21 @@ class Ppdrive(Target):
     # output's bytes; found/orxnmac/self_naming_value_lines makes 133 MB.)
     held_output_limit = 256 << 20
 
+    # Where ppdrive names each message as the preprocessor names it (--issued), for the
+    # targets that count their steps: the run may not end, and the names are needed before.
+    ISSUED = ".issued"
+
     def bounded(self):
-        return ["--output-limit", str(self.held_output_limit)]
+        issued = ["--issued", self.ISSUED] if self.step_limit_messages else []
+        return ["--output-limit", str(self.held_output_limit)] + issued
+
+    def counted(self, cwd):
+        try:
+            with open(os.path.join(cwd, self.ISSUED), "rb") as f:
+                named = f.read()
+        except OSError:
+            return False
+        return any(int(n) in self.step_limit_messages for n in named.split() if n.isdigit())
 
     def command(self, case):
         args = [sanitize(a) for a in case.args]
@@ -734,125 +757,18 @@ class Orxmexec(PreprocessorTarget):
 class Orxnmac(PreprocessorTarget):
     name = "orxnmac"
     library, entry = "orxnmac.so", "ORXMAKRO"
-    # A macro program may loop for ever, or for 2**31 steps, by its own words: DO FOREVER or DO
-    # LOOP whose exit a mutation took away, a GOTO back, a WHILE or UNTIL whose condition holds,
-    # a step of 0, a bound made huge or given by a variable, or a loop's variable set again in
-    # its body. A counted loop with literal bounds and step ends, and is no excuse. (A header is
-    # looked at over its first 400 bytes: unbounded, a long text without ";" took minutes.)
-    FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO|WHILE|UNTIL)\b", re.I)
-    ENDLESS_COUNT = re.compile(
-        rb"\bDO\s+[A-Z_#@$][\w#@$]*\s*=[^;]{0,400}?"
-        rb"(\bBY\s*[-+]?\s*(0+\b|[A-Z_#@$(])|\bTO\s*[-+]?\s*(\d{6,}|[A-Z_#@$(]))", re.I)
-    CONTROL = re.compile(rb"\bDO\s+([A-Z_#@$][\w#@$]*)\s*=", re.I)
-    DO_OR_END = re.compile(rb"\b(?:DO\s+([A-Z_#@$][\w#@$]*)\s*=|(?:DO|END)\b)", re.I)
-
-    @classmethod
-    def nested_on_one_variable(cls, data):
-        """Whether a loop opens on a variable that an enclosing loop counts with: the inner
-        loop leaves it where the outer one may never reach its bound."""
-        open_loops = []
-        for m in cls.DO_OR_END.finditer(data):
-            word = m.group(0)[:3].upper()
-            if word == b"END":
-                # Only an END that starts a statement closes a group (one in an expression
-                # is an operand the parser refuses, and leaves the group open; so does one
-                # after a second "%", as in "%%END", a statement in error).
-                at = m.start() - 1
-                while at >= 0 and data[at] in b" \t\r\n":
-                    at -= 1
-                if at >= 0 and data[at] == ord("%"):
-                    at -= 1
-                    while at >= 0 and data[at] in b" \t\r\n":
-                        at -= 1
-                if open_loops and (at < 0 or data[at] in b";:"):
-                    open_loops.pop()
-                continue
-            name = m.group(1).upper() if m.group(1) else None
-            if name is not None and name in open_loops:
-                return True
-            open_loops.append(name)
-        return False
-
-    @classmethod
-    def endless_text(cls, data):
-        if cls.FOREVER.search(data) or cls.ENDLESS_COUNT.search(data):
-            return True
-        if cls.nested_on_one_variable(data):
-            return True
-        for name in set(m.group(1).upper() for m in cls.CONTROL.finditer(data)):
-            # Assigned other than in a DO header: the body may set it back.
-            # (Blanks counted to 64: unbounded, a long run of blanks took minutes. DO is a
-            # word: "SDO C = 1" is an assignment once the parser puts a ";" after SDO.)
-            set_again = re.compile(
-                rb"(?<!\bDO)(?<!\bDO )\s%?\s{0,64}" + re.escape(name) + rb"\s{0,64}=(?!=)", re.I)
-            if set_again.search(data):
-                return True
-        return False
-
-    def may_run_for_ever(self, case):
-        return any(self.endless_text(data) for data in case.files.values())
+    # The facility counts the steps of a run and ends one that takes too many (3955): a loop
+    # that never ends by its own words ends there, and a run past the time bound is a fault.
 
 
 class Macro(PreprocessorTarget):
     name = "macro"
     library, entry = "macro.so", "BMMACRO"
-    # A value assigned from itself grows with every such statement, and each copies it: many
-    # thousands of them (a mutation's repeat of one line) take quadratic time by their own
-    # words, as a 50,000-line source whose value reached 1.75 MB took 13 s.
-    SELF_ASSIGNED = re.compile(
-        rb"%\s{0,64}([A-Z_#@$][\w#@$]{0,30})\s{0,64}=[^;\n]{0,200}?\b\1\b", re.I)
-    SELF_ASSIGNED_MANY = 5000
-    # A value that names itself (names are upper-cased: W = 'w') is replaced 4,096 times at
-    # each use before 9044 stops it: thousands of uses take minutes under the sanitizers.
-    SELF_NAMING = re.compile(
-        rb"\b([A-Z_#@$][\w#@$]{0,30})\s{0,64}=\s{0,64}'[^'\n]{0,200}?\b\1\b", re.I)
-    SELF_NAMING_USES = 1000
-    # A loop of the case's own (a GO TO, a DO) runs as often as its words say: a bound made a
-    # boundary integer (32768 and more) gives tens of thousands of steps, and each reference to
-    # a procedure that loops runs them again (10,257 references to one whose loop ran from
-    # -32768 to 0 took 64 s, some 0.2 microseconds a step, 0.7 under the sanitizers).
-    LOOP = re.compile(rb"\b(?:GO\s*TO|DO\s+(?:WHILE|UNTIL)\b|DO\s+[A-Z_#@$][\w#@$]*\s*=)", re.I)
-    LARGE_NUMBER = re.compile(rb"(?<![\w#@$.])\d{5,}")
-    PROCEDURE = re.compile(rb"%\s{0,64}([A-Z_#@$][\w#@$]{0,30})\s{0,64}:\s{0,64}PROC(?:EDURE)?\b",
-                           re.I)
-    END = re.compile(rb"%\s{0,64}END\b", re.I)
-    LOOPING_PROCEDURE_USES = 1000
-
-    @classmethod
-    def loops_long(cls, data):
-        if not cls.LOOP.search(data):
-            return False
-        if cls.LARGE_NUMBER.search(data):
-            return True
-        looping = set()
-        for m in cls.PROCEDURE.finditer(data):
-            # The body up to its %END (looked for over 20,000 bytes: unbounded, a long text
-            # without one would be searched once for each procedure).
-            end = cls.END.search(data, m.end(), m.end() + 20000)
-            if cls.LOOP.search(data, m.end(), end.start() if end else m.end() + 20000):
-                looping.add(m.group(1).upper())
-        for name in looping:
-            uses = re.finditer(rb"(?<![\w#@$])" + re.escape(name) + rb"(?![\w#@$])", data, re.I)
-            if sum(1 for _ in uses) >= cls.LOOPING_PROCEDURE_USES:
-                return True
-        return False
-
-    def may_run_for_ever(self, case):
-        for data in case.files.values():
-            if self.loops_long(data):
-                return True
-            counts = {}
-            for m in self.SELF_ASSIGNED.finditer(data):
-                name = m.group(1).upper()
-                counts[name] = counts.get(name, 0) + 1
-                if counts[name] >= self.SELF_ASSIGNED_MANY:
-                    return True
-            for name in {m.group(1).upper() for m in self.SELF_NAMING.finditer(data)}:
-                uses = re.finditer(rb"(?<![\w#@$])" + re.escape(name) + rb"(?![\w#@$])", data,
-                                   re.I)
-                if sum(1 for _ in uses) >= self.SELF_NAMING_USES:
-                    return True
-        return False
+    # Each invocation counts its jumps and its replacements of a value in the text, and stops
+    # past their limits with 9001 and 9044: a case that has reached one runs as long as its own
+    # words say (every reference to a looping procedure runs the loop again), and gets the
+    # short bound from then on.
+    step_limit_messages = (9001, 9044)
 
 
 class Lsdrive(ToolTarget):
@@ -978,8 +894,10 @@ class ProjectProgram(Target):
     def prepare(self, case, cwd, env):
         env["CONFIG_PATH"] = cwd
         env["QT_QPA_PLATFORM"] = "offscreen"
-        # Windows, locks and named objects of the run stay its own.
-        env["ORX_OBJECT_NAMESPACE"] = "fuzz-%d-%s" % (os.getpid(), os.path.basename(cwd))
+        # Windows, locks and named objects of the run stay its own, made from the caller's
+        # namespace (a test's, whose named objects go with it).
+        env["ORX_OBJECT_NAMESPACE"] = "%s-fuzz-%d-%s" % (
+            os.environ.get("ORX_OBJECT_NAMESPACE") or "orx", os.getpid(), os.path.basename(cwd))
         # Builds run a make of our own that does nothing; the tools of the solution are not
         # found.
         stub = os.path.join(cwd, ".stub")
@@ -1180,8 +1098,23 @@ class Context:
         self.plugin = os.path.abspath(opts.plugin) if opts.plugin else ""
         self.slow = opts.slow
         self.timeout = 60 if opts.slow else 20
+        self.plain_bin = os.path.abspath(opts.plain_bin) if opts.plain_bin else ""
         base = os.environ.get("ORX_TEST_TMPDIR") or tempfile.gettempdir()
         self.work = tempfile.mkdtemp(prefix="fuzz-", dir=base)
+
+    @staticmethod
+    def plain(ctx):
+        """The context of the plain build beside an instrumented one: its programs, its test
+        plug-in, its bound; the same work folder."""
+        plain = copy.copy(ctx)
+        plain.bin = ctx.plain_bin
+        plain.slow = False
+        plain.timeout = 20
+        plain.plain_bin = ""
+        plugin = os.path.join(os.path.dirname(ctx.plain_bin), "tools", "ppdrive", "tests",
+                              "pptest.so")
+        plain.plugin = plugin if os.path.exists(plugin) else ctx.plugin
+        return plain
 
 
 def assemble(ctx, case, cwd):
@@ -1220,10 +1153,11 @@ def limit_files(limit, memory=None):
         resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
 
 
-def collect(proc, stdin, timeout, limit):
-    """Feeds STDIN to PROC and reads its output until it ends: (stdout, stderr, reason or None).
-    A stream past LIMIT bytes or no end within TIMEOUT seconds stops the program's group; of
-    each stream the first LIMIT bytes are kept."""
+def collect(proc, stdin, timeout, limit, counted=None, short=None):
+    """Feeds STDIN to PROC and reads its output until it ends: (stdout, stderr, reason or None,
+    whether COUNTED held). A stream past LIMIT bytes or no end within TIMEOUT seconds stops the
+    program's group; of each stream the first LIMIT bytes are kept. Once COUNTED() holds (looked
+    at once a second at most), the run has SHORT seconds left."""
     streams = {proc.stdout.fileno(): bytearray(), proc.stderr.fileno(): bytearray()}
     out, err = streams[proc.stdout.fileno()], streams[proc.stderr.fileno()]
     sel = selectors.DefaultSelector()
@@ -1239,8 +1173,16 @@ def collect(proc, stdin, timeout, limit):
         proc.stdin.close()
     deadline = time.monotonic() + timeout
     why = None
+    seen_counted = False
+    next_look = time.monotonic() + 1.0
     while sel.get_map() and why is None:
-        left = deadline - time.monotonic()
+        now = time.monotonic()
+        if counted is not None and not seen_counted and now >= next_look:
+            next_look = now + 1.0
+            if counted():
+                seen_counted = True
+                deadline = min(deadline, now + short)
+        left = deadline - now
         if left <= 0:
             why = "no end within %d s" % timeout
             break
@@ -1276,13 +1218,14 @@ def collect(proc, stdin, timeout, limit):
             proc.wait(max(deadline - time.monotonic(), 0))
         except subprocess.TimeoutExpired:
             why = "no end within %d s" % timeout
+            seen_counted = seen_counted or (counted is not None and counted())
     if why:
         os.killpg(proc.pid, signal.SIGKILL)
     for f in (proc.stdin, proc.stdout, proc.stderr):
         if not f.closed:
             f.close()
     proc.wait()
-    return bytes(out), bytes(err), why
+    return bytes(out), bytes(err), why, seen_counted
 
 
 def run_case(target, case, cwd):
@@ -1313,14 +1256,19 @@ def run_case(target, case, cwd):
                             start_new_session=True,
                             preexec_fn=lambda: limit_files(
                                 limit, None if ctx.slow else target.memory_limit))
-    # A case whose own program may loop for ever gets a short bound and no fault for it.
+    # A case whose own steps the program has counted past its limit gets the short bound from
+    # then on and no fault for it; so does a changed debuggee, whose own code may loop.
+    short = 3 if ctx.slow else 1
     endless = target.may_run_for_ever(case)
-    timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
-    out, err, why = collect(proc, case.stdin or b"", timeout, limit)
+    timeout = min(ctx.timeout, short) if endless else ctx.timeout
+    out, err, why, counted = collect(proc, case.stdin or b"", timeout, limit,
+                                     lambda: target.counted(cwd), short)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     target.last_cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    if why and why.startswith("no end") and endless:
+    if why and why.startswith("no end") and (endless or counted):
         return None, None, out, err
+    if why and why.startswith("no end"):
+        return hang(target, case, cwd, why), None, out, err
     if why and " past " in why and not why.startswith("no end") and \
             target.may_print_without_bound(case):
         return None, None, out, err
@@ -1336,6 +1284,25 @@ def run_case(target, case, cwd):
     if SANITIZER.search(err) or SANITIZER.search(out):
         return "sanitizer report", rc, out, err
     return target.consistent(rc, out, err) or target.left_behind(case, cwd, rc), rc, out, err
+
+
+def hang(target, case, cwd, why):
+    """The reason given for a hang: under the sanitizers, with what the plain build (--plain-bin)
+    does with the case, which ends a case the sanitizers only slow down."""
+    ctx = target.ctx
+    if not ctx.slow or not ctx.plain_bin:
+        return why
+    plain = Context.plain(ctx)
+    again = type(target)(plain)
+    folder = os.path.join(cwd, ".plain")
+    os.makedirs(folder)
+    start = time.monotonic()
+    reason, rc, _, _ = run_case(again, case, folder)
+    took = time.monotonic() - start
+    if reason and reason.startswith("no end"):
+        return "%s, nor within %d s in the plain build" % (why, plain.timeout)
+    return "%s under the sanitizers; the plain build ends it in %.1f s (exit status %s)" % (
+        why, took, rc)
 
 
 def check_expect(case, rc, out, err):
@@ -1476,7 +1443,8 @@ def fresh(names, opts):
     tasks = [(name, first, min(size, opts.runs - first))
              for name in names for first in range(0, opts.runs, size)]
     common = ["--bin", opts.bin, "--source", opts.source] + \
-        (["--plugin", opts.plugin] if opts.plugin else []) + (["--slow"] if opts.slow else [])
+        (["--plugin", opts.plugin] if opts.plugin else []) + (["--slow"] if opts.slow else []) + \
+        (["--plain-bin", opts.plain_bin] if opts.plain_bin else [])
 
     def run_slice(task):
         name, first, runs = task
@@ -1527,6 +1495,8 @@ def main(argv):
     parser.add_argument("--seed", type=int, help="the fuzz seed the runs' mutations come from")
     parser.add_argument("--seconds", type=float, help="no run starts after this many seconds")
     parser.add_argument("--slow", action="store_true", help="an instrumented build")
+    parser.add_argument("--plain-bin", help="with --slow: the programs of the plain build, "
+                        "which run a case again that had no end in time")
     parser.add_argument("--jobs", type=int, default=2, help="fresh: harnesses side by side")
     parser.add_argument("--slice", type=int, default=250, help="fresh: runs a harness takes")
     opts = parser.parse_args(argv[1:])
@@ -1554,10 +1524,13 @@ def main(argv):
         failures = replay(target) if opts.mode == "replay" else \
             fuzz(target, opts.runs, opts.first, opts.seed, opts.seconds)
     finally:
+        # The failing cases stay; the folder goes when none did.
         if os.environ.get("ORX_KEEP_TEST_TMPDIR") is None:
             for entry in os.listdir(ctx.work):
                 if not entry.endswith(".json"):
                     shutil.rmtree(os.path.join(ctx.work, entry), ignore_errors=True)
+            if not os.listdir(ctx.work):
+                os.rmdir(ctx.work)
     return 1 if failures else 0
 
 

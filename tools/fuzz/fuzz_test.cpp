@@ -34,11 +34,16 @@ struct Output {
   std::string text;
 };
 
+// The harness on TARGET; in a sanitizer build a case without an end in time runs again under
+// the plain build's programs when FUZZ_PLAIN_BIN names them (./build.sh test does).
 Output harness(const std::string &mode, const std::string &target, const std::string &more) {
+  const std::string plain = FUZZ_SLOW && !env("FUZZ_PLAIN_BIN").empty()
+                                ? " --plain-bin '" + env("FUZZ_PLAIN_BIN") + "'"
+                                : "";
   std::string cmd = "/usr/bin/python3 '" + env("FUZZ_HARNESS") + "' " + mode + " " + target +
                     " --bin '" + env("ORX_BIN_DIR") + "' --source '" + env("ORX_SOURCE_DIR") +
                     "' --plugin '" + env("FUZZ_PLUGIN") + "'" + (FUZZ_SLOW ? " --slow" : "") +
-                    more + " 2>&1";
+                    plain + more + " 2>&1";
   Output o;
   FILE *p = popen(cmd.c_str(), "r");
   if (p == nullptr)

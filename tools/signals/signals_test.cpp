@@ -3,11 +3,16 @@
 // job's group, as a terminal or a job runner sends them), by its output's reader going away
 // (SIGPIPE) and by SIGKILL followed by a later run of the same program. After the run (after
 // the later run for SIGKILL) nothing of the run is left in its work folder or its current
-// folder, no process of the run is alive, and the old output is whole.
+// folder, no process of the run is alive, and the old output is whole. The sort is stopped by
+// SIGQUIT too, as TERM stops it. Started as nohup and a background job start them (SIGHUP, or
+// SIGINT, ignored), the sort and the build take that signal in their work phase and finish as
+// though it never came.
 //
 // Each run is held in its phase by what the test gives it: an input pipe or FIFO fed and kept
 // open, an output FIFO read up to a mark and then left, a compiler that waits on a FIFO; the
 // test waits for the state it needs (work files there, the output begun), never for a time.
+#include "test_namespace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +36,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -305,8 +311,19 @@ public:
   virtual std::vector<std::string> oldOutputs() const = 0;
   // A plain run of the same program after a killed one; it must succeed.
   virtual void laterRun() = 0;
+  // The run held in its work phase is let go on to its end: it gets what it waits for.
+  virtual void letFinish() {}
+  // Judges the end of a run held in its work phase and let go on: whole and right.
+  virtual void checkFinished(int) {}
+  // What starts the program, before its own arguments (nohup, say); nothing: it is run itself.
+  std::vector<std::string> launcher;
 
 protected:
+  std::vector<std::string> launched(const std::vector<std::string> &args) const {
+    std::vector<std::string> all = launcher;
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
   std::string top, dir;
   std::string control() const { return top + "/control"; }
   std::string temporary() const { return top + "/tmp"; }
@@ -315,7 +332,7 @@ protected:
             "ORX_CONFIG_DIR=" + top + "/home",
             "TMPDIR=" + temporary(),
             "TMP=" + temporary(),
-            "ORX_OBJECT_NAMESPACE=signals-" + std::to_string(::getpid()),
+            "ORX_OBJECT_NAMESPACE=" + ownNamespace("signals"),
             "QT_QPA_PLATFORM=offscreen",
             "XDG_RUNTIME_DIR=" + top + "/home"};
   }
@@ -392,7 +409,7 @@ public:
       out = openLog(control() + "/stdout");
     }
     const int err = openLog(control() + "/stderr");
-    pid = spawnJob(args, dir, env(), in, out, err);
+    pid = spawnJob(launched(args), dir, env(), in, out, err);
     ::close(out);
     ::close(err);
     if (in >= 0)
@@ -432,6 +449,22 @@ public:
   }
 
   std::vector<std::string> oldOutputs() const override { return {dir + "/out.txt"}; }
+
+  // The rest of the input, and its end.
+  void letFinish() override { feed.thenEnd(""); }
+
+  // The whole input sorted, as coreutils sort sorts it, and nothing of the run left in T.
+  void checkFinished(int status) override {
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readAll(control() + "/stderr");
+    writeAll(control() + "/unsorted", unsorted);
+    ASSERT_EQ(runPlain({"/usr/bin/sort", "-o", "sorted", "unsorted"}, control()), 0) << plainLog();
+    const std::string sorted_by_coreutils = readAll(control() + "/sorted");
+    EXPECT_TRUE(readAll(dir + "/out.txt") == sorted_by_coreutils)
+        << "out.txt is not the input sorted (" << readAll(dir + "/out.txt").size() << " bytes, "
+        << sorted_by_coreutils.size() << " right)";
+    EXPECT_EQ(namesUnder(dir + "/T"), std::vector<std::string>{});
+  }
 
   void laterRun() override {
     fs::remove(dir + "/in.fifo");
@@ -655,7 +688,7 @@ public:
     std::vector<std::string> environment = buildEnv();
     for (const std::string &e : env())
       environment.push_back(e);
-    const pid_t pid = spawnJob(args(), dir, environment, -1, out, out);
+    const pid_t pid = spawnJob(launched(args()), dir, environment, -1, out, out);
     ::close(out);
     return pid;
   }
@@ -702,6 +735,23 @@ public:
 
   std::vector<std::string> oldOutputs() const override { return {dir + "/proj/Src/hello"}; }
 
+  // The waiting compile goes on, and make with it.
+  void letFinish() override { closeFd(hold_writer); }
+
+  // Every source compiled and the program linked anew: it is newer than the sources.
+  void checkFinished(int status) override {
+    ASSERT_TRUE(WIFEXITED(status)) << status << readAll(control() + "/log");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readAll(control() + "/log");
+    const std::string src = dir + "/proj/Src";
+    const auto program = fs::last_write_time(src + "/hello");
+    for (const auto &entry : fs::directory_iterator(src))
+      if (entry.path().extension() == ".c")
+        EXPECT_GE(program, entry.last_write_time()) << entry.path() << " is newer than hello";
+    for (int k = 0; k < 40; ++k)
+      EXPECT_GE(fs::last_write_time(src + "/s" + std::to_string(k) + ".o"),
+                fs::last_write_time(src + "/s" + std::to_string(k) + ".c"));
+  }
+
   void laterRun() override {
     fs::remove(control() + "/hold.fifo");
     const std::string makefile = dir + "/proj/Src/hello.mak";
@@ -741,6 +791,7 @@ std::string caseName(const Case &c) {
   const char *signal = c.signo == SIGTERM   ? "TERM"
                        : c.signo == SIGINT  ? "INT"
                        : c.signo == SIGHUP  ? "HUP"
+                       : c.signo == SIGQUIT ? "QUIT"
                        : c.signo == SIGPIPE ? "PIPE"
                                             : "KILL";
   return std::string(program) + "_" + phase + "_" + signal;
@@ -754,6 +805,9 @@ std::vector<Case> cases() {
     for (Phase phase : {Phase::Work, Phase::Output})
       for (int signo : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGKILL})
         all.push_back({program, phase, signo});
+  // A quit takes the sort's work folder away as TERM does.
+  for (Phase phase : {Phase::Work, Phase::Output})
+    all.push_back({Program::Sort, phase, SIGQUIT});
   return all;
 }
 
@@ -766,8 +820,8 @@ protected:
     std::signal(SIGPIPE, SIG_IGN);
   }
   void SetUp() override {
-    char pattern[] = "/tmp/orx.signals_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx.signals_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     const Case &c = GetParam();
     if (c.program == Program::Sort)
@@ -857,6 +911,95 @@ INSTANTIATE_TEST_SUITE_P(Table, Stopped, ::testing::ValuesIn(cases()),
                          [](const auto &info) { return caseName(info.param); });
 
 // ---------------------------------------------------------------------------------------------
+// A run started with a stop signal ignored, as nohup starts it (SIGHUP) and a shell a background
+// job (SIGINT), gets that signal on its whole group while it is held in its work phase; it keeps
+// ignoring it, as do the programs it runs, and ends as a run that was never signalled.
+
+struct IgnoredCase {
+  Program program;
+  int signo;
+};
+
+std::string ignoredName(const IgnoredCase &c) {
+  return std::string(c.program == Program::Sort ? "sort" : "build") +
+         (c.signo == SIGHUP ? "_nohup_HUP" : "_background_INT");
+}
+
+void PrintTo(const IgnoredCase &c, std::ostream *os) { *os << ignoredName(c); }
+
+// True when process PID ignores SIGNO, as /proc tells.
+bool ignores(pid_t pid, int signo) {
+  std::istringstream status(readAll("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigIgn:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signo - 1) & 1) != 0;
+  return false;
+}
+
+class Ignored : public ::testing::TestWithParam<IgnoredCase> {
+protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  void SetUp() override {
+    std::string pattern = fs::temp_directory_path().string() + "/ignored_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    if (GetParam().program == Program::Sort)
+      subject = std::make_unique<SortSubject>(dir);
+    else
+      subject = std::make_unique<BuildSubject>(dir);
+    // nohup itself; a background job's SIGINT as the shell sets it before the program starts.
+    if (GetParam().signo == SIGHUP)
+      subject->launcher = {"/usr/bin/nohup"};
+    else
+      subject->launcher = {"/bin/sh", "-c", "trap '' INT; exec \"$@\"", "sh"};
+  }
+  void TearDown() override {
+    if (subject)
+      subject->release();
+    for (const pid_t pid : aliveOfRun(group)) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+    }
+    waitFor([&] { return aliveOfRun(group).empty(); }, 10);
+    std::error_code error;
+    fs::remove_all(dir, error);
+  }
+
+  std::string dir;
+  std::unique_ptr<Subject> subject;
+  pid_t group = -1;
+};
+
+TEST_P(Ignored, TheRunKeepsIgnoringItAndEndsWhole) {
+  const int signo = GetParam().signo;
+  subject->prepare();
+  if (HasFatalFailure())
+    return;
+  const pid_t pid = subject->start(Phase::Work, false);
+  ASSERT_GT(pid, 0);
+  group = pid;
+  ASSERT_TRUE(waitFor([&] { return subject->reached(Phase::Work); }))
+      << "the run did not reach its work phase";
+  EXPECT_TRUE(ignores(pid, signo)) << "the launcher did not leave the signal ignored";
+  // Every process of the run, the ones it started too, as a terminal's hang-up or Ctrl+C reach
+  // them.
+  ASSERT_EQ(::kill(-group, signo), 0);
+  subject->letFinish();
+  const int status = finish(pid, [&] { subject->keepFeeding(); });
+  subject->checkFinished(status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ignored,
+                         ::testing::Values(IgnoredCase{Program::Sort, SIGHUP},
+                                           IgnoredCase{Program::Sort, SIGINT},
+                                           IgnoredCase{Program::Build, SIGHUP},
+                                           IgnoredCase{Program::Build, SIGINT}),
+                         [](const auto &info) { return ignoredName(info.param); });
+
+// ---------------------------------------------------------------------------------------------
 // Single runs as a user starts them: the test makes the run's folders, holds the run where it
 // must be and looks at what is left.
 class Road : public ::testing::Test {
@@ -866,8 +1009,8 @@ protected:
     std::signal(SIGPIPE, SIG_IGN);
   }
   void SetUp() override {
-    char pattern[] = "/tmp/orx.road_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx.road_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     top = pattern;
     for (const char *folder : {"/run", "/control", "/home", "/tmp"})
       fs::create_directories(top + folder);
@@ -886,7 +1029,7 @@ protected:
             "ORX_CONFIG_DIR=" + top + "/home",
             "TMPDIR=" + top + "/tmp",
             "TMP=" + top + "/tmp",
-            "ORX_OBJECT_NAMESPACE=road-" + std::to_string(::getpid()),
+            "ORX_OBJECT_NAMESPACE=" + ownNamespace("road"),
             "XDG_RUNTIME_DIR=" + top + "/home"};
   }
   // Runs ARGS in FOLDER to its end; standard output and error go to the control folder's log.
@@ -949,10 +1092,13 @@ TEST_P(SortFifo, AStopSignalEndsTheSortWaitingOnIt) {
   EXPECT_EQ(namesUnder(top + "/tmp"), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SortFifo, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto &info) {
-      return std::string(info.param == SIGTERM ? "TERM" : info.param == SIGINT ? "INT" : "HUP");
-    });
+INSTANTIATE_TEST_SUITE_P(Signals, SortFifo, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const auto &info) {
+                           return std::string(info.param == SIGTERM  ? "TERM"
+                                              : info.param == SIGINT ? "INT"
+                                              : info.param == SIGHUP ? "HUP"
+                                                                     : "QUIT");
+                         });
 
 // The sort held under gdb at the rename that puts its output in place, its hidden temporary
 // already named beside it; then stopped by SIGKILL or SIGTERM.
@@ -1003,8 +1149,14 @@ protected:
         "-o",
         "out.txt",
         "in.txt"};
+    // The leak checker cannot run under gdb: off for the sort it holds.
+    std::vector<std::string> environment = env();
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(
+        "ASAN_OPTIONS=" + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+        "detect_leaks=0");
     int log = openLog(control + "/gdb.log");
-    held.gdb = spawnJob(args, dir, env(), -1, log, log);
+    held.gdb = spawnJob(args, dir, environment, -1, log, log);
     closeFd(log);
     // Written whole once it ends with its line's end.
     EXPECT_TRUE(waitFor([&] {
@@ -1122,6 +1274,11 @@ TEST_P(LsdriveWork, TheWorkFolderEndsWithTheRun) {
                                          "dump.txt",     "--script"};
   std::vector<std::string> held = args;
   held.push_back("script.fifo");
+  // Ended by QUIT, it leaves no core file.
+  struct rlimit core {};
+  ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+  core.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &core), 0);
   const pid_t pid = spawnJob(held, dir, env(), -1, -1, -1);
   ASSERT_GT(pid, 0);
   // The script's writer is there and says nothing: lsdrive reads on.
@@ -1150,12 +1307,14 @@ TEST_P(LsdriveWork, TheWorkFolderEndsWithTheRun) {
   EXPECT_EQ(namesUnder(tmp), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, LsdriveWork, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
+INSTANTIATE_TEST_SUITE_P(Signals, LsdriveWork,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGKILL),
                          [](const auto &info) {
-                           return std::string(info.param == SIGTERM  ? "TERM"
-                                              : info.param == SIGINT ? "INT"
-                                              : info.param == SIGHUP ? "HUP"
-                                                                     : "KILL");
+                           return std::string(info.param == SIGTERM   ? "TERM"
+                                              : info.param == SIGINT  ? "INT"
+                                              : info.param == SIGHUP  ? "HUP"
+                                              : info.param == SIGQUIT ? "QUIT"
+                                                                      : "KILL");
                          });
 
 // Runs ARGS in FOLDER, which the run cannot write: for root a read-only view of it (a bind mount

@@ -11,6 +11,8 @@
 #include "program/module_debug_model.hpp"
 #include "readers/debug_info.hpp"
 
+#include "guarded_main.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -105,9 +107,7 @@ bool parse_address(const char *text, uint32_t &value) {
   return true;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   const char *name = nullptr;
   std::vector<uint32_t> addresses;
   bool at = false, ok = true;
@@ -154,4 +154,10 @@ int main(int argc, char **argv) {
   else
     dump(*image);
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  return orx::guarded_main("symdump", 1, [&] { return run(argc, argv); });
 }

@@ -4,6 +4,8 @@
 // owner's file and a file in a folder the writer cannot write keep their links, owner and mode.
 // A failed run, a full disk and a writer killed while its output is open leave the old output
 // byte for byte, with nothing of the writer's own beside it. Every wait is bounded.
+#include "test_namespace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -682,8 +684,8 @@ std::vector<Writer> writers() {
 class Writers : public ::testing::TestWithParam<Writer> {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orx.writers_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx.writers_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     fs::create_directories(dir + "/home");
     fs::create_directories(dir + "/tmp");
@@ -693,7 +695,7 @@ protected:
            "ORX_CONFIG_DIR=" + dir + "/home",
            "CONFIG_PATH=" + dir + "/proj/Config",
            "TMPDIR=" + dir + "/tmp",
-           "ORX_OBJECT_NAMESPACE=writers-" + std::to_string(::getpid()),
+           "ORX_OBJECT_NAMESPACE=" + ownNamespace("writers"),
            "QT_QPA_PLATFORM=offscreen",
            "XDG_RUNTIME_DIR=" + dir + "/run"};
     GetParam().prepare(dir);
@@ -838,7 +840,7 @@ TEST_P(Writers, AFileInAFolderTheWriterCannotWriteIsWritten) {
         ASSERT_EQ(::lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0);
       ASSERT_EQ(::chown((dir + own).c_str(), kOtherUser, kOtherUser), 0);
     }
-    env.insert(env.begin(), "ORX_OBJECT_NAMESPACE=writers-other-" + std::to_string(::getpid()));
+    env.insert(env.begin(), "ORX_OBJECT_NAMESPACE=" + ownNamespace("writers-other"));
     how.asOtherUser = true;
   }
   const std::vector<std::string> temporaries = names(dir + "/tmp");

@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 void *work_area_2000 = nullptr;
 void *work_area_1500 = nullptr;
@@ -136,10 +137,16 @@ int backend_main(int argc, char **argv) {
   // Their presence is what counts, whatever their values.
   backend_options.plix_except = std::getenv("PLIX_EXCEPT") != nullptr;
   backend_options.merced = std::getenv("MERCED") != nullptr;
-  backend_parse_command_line(argc, argv);
-  backend_initialize();
-  msg_set_cleanup(backend_cleanup);
-  pass_translate();
+  try {
+    backend_parse_command_line(argc, argv);
+    backend_initialize();
+    msg_set_cleanup(backend_cleanup);
+    pass_translate();
+  } catch (const std::bad_alloc &) {
+    // Storage the standard containers could not have ends the run as the pools' does, once what
+    // the unit held is given back.
+    msg_fatal(msg_get(), MSG_OUT_OF_MEMORY);
+  }
   if (msg_final_severity() < 16)
     backend_terminate();
   timer_phase_end(&phase_timer, PHASE_MAIN);

@@ -92,6 +92,11 @@ void on_fault(int kind) {
 void backend_install_handlers() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
   OrxSetFaultHandler(on_fault);
+  // A closed pipe that the run was started ignoring fails the write instead, as its caller set.
+  struct sigaction before {};
+  if (sigaction(SIGPIPE, nullptr, &before) == 0 && (before.sa_flags & SA_SIGINFO) == 0 &&
+      before.sa_handler == SIG_IGN)
+    return;
   struct sigaction action {};
   action.sa_handler = on_broken_pipe;
   sigemptyset(&action.sa_mask);

@@ -87,6 +87,55 @@ TEST_F(Backend, WellFormedUnitIsQuiet) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
+// A temporary folder where no work file can be made (TMP, or TMPDIR without TMP): the object's
+// and each listing's work file is named as a work file (it had been "the listing file"), with
+// the folder and the reason, and nothing is written. (A root run writes in a folder without write
+// permission: /sys, which refuses root too, stands for one there.)
+TEST_F(Backend, AWorkFileThatCannotBeCreatedIsNamedAsOne) {
+  build(std::string(kHeader) + kCode);
+  const std::string file = dir + "/plain";
+  std::ofstream(file) << "x";
+  const std::string closed = ::geteuid() == 0 ? "/sys" : dir + "/closed";
+  std::filesystem::create_directories(dir + "/closed");
+  ::chmod((dir + "/closed").c_str(), 0500);
+  struct Case {
+    std::string folder;
+    const char *reason;
+  };
+  const Case cases[] = {{dir + "/none", "No such file or directory"},
+                        {file, "Not a directory"},
+                        {closed, "Permission denied"}};
+  for (const Case &c : cases) {
+    for (const std::vector<std::string> &outputs :
+         {std::vector<std::string>{"-O", "u.o"}, {"-A", "u.lst"}, {"-O", "u.o", "-C", "u.cod"}}) {
+      for (const char *variable : {"TMP", "TMPDIR"}) {
+        std::vector<std::string> args = {"-F", dir + "/u"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        std::vector<std::string> env = {std::string(variable) + "=" + c.folder};
+        auto r = run_program(
+            [&] {
+              args.insert(args.begin(), cgtest::bin_dir() + "/backend");
+              return args;
+            }(),
+            dir, env, std::string(variable) == "TMPDIR");
+        // One line, from the catalog the run has chosen by then (the object's work file comes
+        // before the unit says its language).
+        const std::string said =
+            "4012: A work file could not be created in " + c.folder + ": " + c.reason + ".\n";
+        EXPECT_TRUE(r.out.rfind("(N/A)(0:0) : severe error ", 0) == 0 &&
+                    r.out.size() > said.size() &&
+                    r.out.compare(r.out.size() - said.size(), said.size(), said) == 0 &&
+                    std::count(r.out.begin(), r.out.end(), '\n') == 1)
+            << r.out << variable << "=" << c.folder << " " << outputs[0];
+        EXPECT_EQ(r.exit_code, 16) << variable << "=" << c.folder << " " << outputs[0];
+        for (const char *written : {"u.o", "u.lst", "u.cod"})
+          EXPECT_FALSE(std::filesystem::exists(dir + "/" + written)) << written;
+      }
+    }
+  }
+  ::chmod((dir + "/closed").c_str(), 0700);
+}
+
 TEST_F(Backend, OversizedIntegerIsWarnedAt12) {
   std::string decl = "declare sym=$big class=4 dtype=5 size=16 name=\"big\"\n";
   build(std::string(kHeader) + decl + kCode);

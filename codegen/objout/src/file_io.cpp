@@ -80,13 +80,16 @@ void StagedFile::commit() {
 void StagedFile::discard() { out_.discard(); }
 
 int io_create_work_file(const std::string &directory, const char *tag, std::string &name) {
-  std::string base = (directory.empty() ? std::string(".") : directory) + "/" + tag +
-                     std::to_string(::getpid()) + "_XXXXXX";
-  name = base;
+  const std::string folder = directory.empty() ? std::string(".") : directory;
+  name = folder + "/" + tag + std::to_string(::getpid()) + "_XXXXXX";
   int fd = ::mkstemp(name.data()); // O_CREAT | O_EXCL, mode 0600
   if (fd < 0) {
-    int e = errno;
-    io_fail(io_open_message(e), base);
+    // The name was never a file's: the message says which folder refused it, and why.
+    const int e = errno;
+    MsgContext *m = msg_get();
+    msg_add_insert(m, folder);
+    msg_add_insert(m, std::strerror(e));
+    msg_fatal(m, MSG_CREATE_WORK_FILE);
   }
   // Held while the file is open: a later run removes only files whose lock is free.
   ::flock(fd, LOCK_EX | LOCK_NB);

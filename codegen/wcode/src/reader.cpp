@@ -285,8 +285,9 @@ const char *wcode_ws_text(uint32_t offset, uint32_t length) {
 void wcode_load_ws(uint32_t size) {
   WcodeInputFile *ws = wcode_inputs[WC_IN_WS];
   struct stat st {};
+  // A FIFO or device has no size to tell: a short read says it holds too little.
   if (ws == nullptr || ws->handle < 0 || ::fstat(ws->handle, &st) != 0 ||
-      static_cast<uint64_t>(st.st_size) < size)
+      (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < size))
     wcode_bad_record();
   if (wcode_reader.ws_loaded) {
     if (size > wcode_reader.ws_size)

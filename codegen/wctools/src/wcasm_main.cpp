@@ -1,6 +1,7 @@
 // wcasm: assembles the text form of a W-code unit into BASE.wh, .wi, .w and .ws.
 #include "wctools/text.h"
 
+#include "guarded_main.hpp"
 #include "outfile.hpp"
 
 #include <cerrno>
@@ -8,11 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
-int main(int argc, char **argv) {
-  orx::remove_pending_outputs_on_signals();
+namespace {
+
+int run(int argc, char **argv) {
   const bool help = argc == 2 && std::string(argv[1]) == "--help";
   for (int i = 1; i < argc && !help; ++i)
     if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -28,11 +30,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "wcasm: cannot read %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  // Read whole into the string: memory that runs out ends the run, where a copy into a string
+  // stream would stop there as if the text ended.
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   wcb::UnitFiles files;
   std::string error;
-  if (!wcb::assemble(text.str(), files, error)) {
+  if (!wcb::assemble(text, files, error)) {
     std::fprintf(stderr, "wcasm: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
@@ -41,4 +44,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
+  return orx::guarded_main("wcasm", 1, [&] { return run(argc, argv); });
 }

@@ -5,6 +5,8 @@
 #include "driver/backend.h"
 #include "driver/timer.h"
 
+#include "guarded_main.hpp"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,9 +21,7 @@ const char kUsage[] =
     "  prints the W-code unit BASE.wh, BASE.wi, BASE.w and BASE.ws as wcasm\n"
     "  text, then checks it with the back end's reader (--no-check: only prints)\n";
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   bool check = true;
   int arg = 1;
   if (arg < argc && std::string(argv[arg]) == "--help") {
@@ -72,4 +72,10 @@ int main(int argc, char **argv) {
   timer_construct(&phase_timer);
   int rc = backend_main(5, args);
   return rc == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  return orx::guarded_main("wcdump", 1, [&] { return run(argc, argv); });
 }

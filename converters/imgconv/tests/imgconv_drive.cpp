@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -55,13 +56,12 @@ int main(int argc, char **argv) {
   ConvertWindowState &s = convertWindowState();
   s.writeWindows = format == "windows";
   if (!loadImageFile(argv[2], kind)) {
-    // The loader says only that it failed: a file that cannot be opened is told with the reason.
-    std::FILE *file = std::fopen(argv[2], "rb");
-    if (file == nullptr) {
+    // The loader says only that it failed: a file that cannot be read is told with the reason,
+    // asked without an open (a FIFO's would wait for a writer that has gone).
+    if (::access(argv[2], R_OK) != 0) {
       std::fprintf(stderr, "imgconv_drive: cannot open %s: %s\n", argv[2], std::strerror(errno));
       return 1;
     }
-    std::fclose(file);
     std::fprintf(stderr, "imgconv_drive: %s is no readable %s file\n", argv[2], argv[1]);
     return 1;
   }

@@ -10,6 +10,30 @@
 
 namespace orxpcnv {
 
+namespace {
+
+// The whole of a FIFO or a device read from FD, which a second open would not give again; its
+// size is known only at its end.
+std::optional<OwnedBuffer> loadStream(int fd) {
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0 || bytes.size() + static_cast<std::uint64_t>(got) > kMaxSize)
+      return std::nullopt;
+    if (got == 0)
+      break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  if (bytes.empty())
+    return std::nullopt;
+  return toOwned(bytes);
+}
+
+} // namespace
+
 std::optional<OwnedBuffer> loadFile(const char *fileName) {
   if (fileName == nullptr)
     return std::nullopt;
@@ -17,7 +41,13 @@ std::optional<OwnedBuffer> loadFile(const char *fileName) {
   if (fd < 0)
     return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+  const bool known = ::fstat(fd, &info) == 0;
+  if (known && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+    std::optional<OwnedBuffer> loaded = loadStream(fd);
+    ::close(fd);
+    return loaded;
+  }
+  if (!known || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
       static_cast<std::uint64_t>(info.st_size) > kMaxSize) {
     ::close(fd);
     return std::nullopt;

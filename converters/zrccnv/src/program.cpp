@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,7 +114,12 @@ bool readFile(const std::string &name, std::string &text) {
     }
     if (got == 0)
       break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    try {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc &) {
+      ::close(fd);
+      throw;
+    }
   }
   ::close(fd);
   return true;
@@ -127,10 +134,8 @@ void writeHeader(std::ostream &out, const std::string &inputName, bool toWindows
       << (toWindows ? "//    Windows .rc file.\n" : "//    Kavos .rc file.\n") << stars;
 }
 
-} // namespace
-
-int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream &out,
-               std::ostream &err) {
+int runConversion(int argc, const char *const *argv, std::istream &in, std::ostream &out,
+                  std::ostream &err) {
   err << "ORX RC Converter\n"
       << "Version 1.01 \n"
       << "\n";
@@ -165,9 +170,9 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
   std::string input;
   std::string inputName = "STDIN";
   if (opt.fromStdin) {
-    std::ostringstream all;
-    all << in.rdbuf();
-    input = all.str();
+    // Read whole into the string: memory that runs out ends the conversion, where a copy into a
+    // string stream would stop there as if the input ended.
+    input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } else {
     inputName = index < argc ? argv[index] : "";
     ++index;
@@ -180,6 +185,8 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
   // A file output is held until the conversion ends: a failed one leaves the old file as it was.
   orx::OutputFile file;
   std::ostringstream converted;
+  // Memory that runs out while the text is held ends the conversion, not the text.
+  converted.exceptions(std::ios::badbit);
   std::ostream *target = &out;
   std::string outputName = "STDOUT";
   if (opt.toStderr) {
@@ -248,6 +255,19 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
   }
   err << "Transformed " << result << " lines.\n\n\n";
   return 0;
+}
+
+} // namespace
+
+int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream &out,
+               std::ostream &err) {
+  try {
+    return runConversion(argc, argv, in, out, err);
+  } catch (const std::bad_alloc &) {
+    // The output file is held until the conversion ends: it is left as it was.
+    err << "Error:  There is not enough memory for the conversion.\n";
+    return 1;
+  }
 }
 
 } // namespace zrccnv

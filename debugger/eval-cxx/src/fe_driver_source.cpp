@@ -127,6 +127,7 @@ void feSyncPpOptions(FeDriver &d) {
   o.assertions = b.assertions;
   o.includeOnce = b.includeOnce || d.settings.once;
   o.trigraphProtection = b.trigraphProtection;
+  o.keepStreamTexts = b.keepStreamTexts;
   o.margins.marginsOn = b.margins;
   o.margins.leftMargin = b.leftMargin;
   o.margins.rightMargin = b.rightMargin;

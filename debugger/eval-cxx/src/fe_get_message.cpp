@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -110,4 +111,16 @@ void feUseCatalogMessages() {
     std::free(text);
     return result;
   };
+}
+
+std::string feStorageMessageText() {
+  constexpr int kNoStorage = 3088;
+  try {
+    const auto &text = orx::fe::feDiagnosticServices().messageText;
+    if (std::string found = text ? text(kNoStorage, nullptr, nullptr, nullptr, true) : "";
+        !found.empty())
+      return found;
+  } catch (const std::bad_alloc &) {
+  }
+  return "Not enough storage is available.";
 }

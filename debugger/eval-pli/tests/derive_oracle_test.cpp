@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -54,8 +55,8 @@ TEST(DeriveOracle, FixedPairs) {
     input << " " << op << "\n";
   }
   arithmeticRules() = ArithmeticRules{};
-  char path[] = "/tmp/derive_oracle_XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "derive_oracle_XXXXXX").string();
+  const int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   close(fd);
   std::ofstream(path) << input.str();
@@ -71,7 +72,7 @@ TEST(DeriveOracle, FixedPairs) {
     model.push_back(text);
   }
   EXPECT_EQ(pclose(pipe), 0);
-  std::remove(path);
+  std::remove(path.c_str());
   ASSERT_EQ(model.size(), ours.size());
   int mismatches = 0;
   for (size_t i = 0; i < ours.size() && mismatches < 10; ++i)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -162,8 +163,8 @@ TEST_F(MathBuiltins, ValuesWithinTwoUlpOfMpmath) {
     }
   }
   // One run of the oracle for every case.
-  char path[] = "/tmp/evalpli_math_XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "evalpli_math_XXXXXX").string();
+  const int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   FILE *input = fdopen(fd, "w");
   auto write = [&](long double v) {
@@ -202,7 +203,7 @@ TEST_F(MathBuiltins, ValuesWithinTwoUlpOfMpmath) {
     ++checked;
   }
   pclose(pipe);
-  std::remove(path);
+  std::remove(path.c_str());
   EXPECT_EQ(checked, cases.size());
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <set>
@@ -494,8 +495,8 @@ namespace {
 // Lines of a Python model's answers to input.
 std::vector<std::string> modelLines(const char *script, const std::string &input) {
   std::vector<std::string> out;
-  char path[] = "/tmp/plugin_oracle_XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "plugin_oracle_XXXXXX").string();
+  const int fd = mkstemp(path.data());
   if (fd < 0)
     return out;
   const ssize_t written = write(fd, input.data(), input.size());
@@ -505,7 +506,7 @@ std::vector<std::string> modelLines(const char *script, const std::string &input
     for (std::string line; std::getline(lines, line);)
       out.push_back(line);
   }
-  std::remove(path);
+  std::remove(path.c_str());
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -26,8 +27,8 @@ using storedvalues::unpacked;
 // Runs a model over its input lines; "code 33" for the failures it names.
 std::vector<std::string> model(const std::string &input, const char *script = VALUE_ORACLE) {
   std::vector<std::string> out;
-  char path[] = "/tmp/value_oracle_XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "value_oracle_XXXXXX").string();
+  const int fd = mkstemp(path.data());
   if (fd < 0)
     return out;
   close(fd);
@@ -44,7 +45,7 @@ std::vector<std::string> model(const std::string &input, const char *script = VA
     }
     EXPECT_EQ(pclose(pipe), 0);
   }
-  std::remove(path);
+  std::remove(path.c_str());
   return out;
 }
 

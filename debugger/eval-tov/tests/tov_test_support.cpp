@@ -33,8 +33,8 @@ void Fake_Scope::keep_symbol(std::unique_ptr<Symbol_Entry_Base> symbol) {
 }
 
 Scratch_Folder::Scratch_Folder() {
-  char pattern[] = "/tmp/tovtest.XXXXXX";
-  path_ = mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "tovtest.XXXXXX").string();
+  path_ = mkdtemp(pattern.data());
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
 }

@@ -12,6 +12,7 @@
 #include "msgsource_process.hpp"
 #include "pixel_support.hpp"
 #include "queue_window.hpp"
+#include "test_namespace.h"
 #include "window_select.hpp"
 
 #include <win32/gdi.h>
@@ -30,7 +31,7 @@ namespace {
 class DialogsNamespace : public ::testing::Environment {
 public:
   void SetUp() override {
-    setenv("ORX_OBJECT_NAMESPACE", ("msgmon-dialogs-" + std::to_string(getpid())).c_str(), 1);
+    setenv("ORX_OBJECT_NAMESPACE", ownNamespace("msgmon-dialogs").c_str(), 1);
   }
 };
 ::testing::Environment *const dialogsSpace =

@@ -4,6 +4,7 @@
 #include "msg_shared.hpp"
 #include "msg_table.hpp"
 #include "msgsource_process.hpp"
+#include "test_namespace.h"
 #include "window_select.hpp"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ namespace {
 // this process share.
 class Namespace : public ::testing::Environment {
 public:
-  void SetUp() override {
-    setenv("ORX_OBJECT_NAMESPACE", ("msgmon-unit-" + std::to_string(getpid())).c_str(), 1);
-  }
+  void SetUp() override { setenv("ORX_OBJECT_NAMESPACE", ownNamespace("msgmon-unit").c_str(), 1); }
 };
 ::testing::Environment *const space = ::testing::AddGlobalTestEnvironment(new Namespace);
 

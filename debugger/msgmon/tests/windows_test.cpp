@@ -13,6 +13,7 @@
 #include "prodinfo.hpp"
 #include "product_info.hpp"
 #include "queue_window.hpp"
+#include "test_namespace.h"
 #include "window_select.hpp"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ namespace {
 class WindowsNamespace : public ::testing::Environment {
 public:
   void SetUp() override {
-    setenv("ORX_OBJECT_NAMESPACE", ("msgmon-windows-" + std::to_string(getpid())).c_str(), 1);
+    setenv("ORX_OBJECT_NAMESPACE", ownNamespace("msgmon-windows").c_str(), 1);
   }
 };
 ::testing::Environment *const windowsSpace =

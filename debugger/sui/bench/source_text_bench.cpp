@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ struct Session {
     control = std::make_unique<fakes::RecordingControl>(1, argv, fakes::parts());
     openEngineConnection(*control->engineBinding(), control->handle(), control->connection);
     control->startingUp = 0;
-    const std::string file = "/tmp/sui_source_text_bench.txt";
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "sui_source_text_bench.txt").string();
     {
       std::ofstream out(file);
       for (int i = 1; i <= kLines; ++i) {

@@ -20,7 +20,9 @@ public:
     systemModal = 0x2000,
     moveable = 0x4000,
     // Modal for every window of the task (the box has no owner of its own).
-    taskModal = 0x8000
+    taskModal = 0x8000,
+    // The second button (No, Cancel) is the default: Enter presses it.
+    defButton2 = 0x10000
   };
   enum Response { unknown = 0, ok = 1, cancel = 2, yes = 6, no = 7 };
 

@@ -8,8 +8,10 @@
 
 IDynamicLinkLibrary::IDynamicLinkLibrary(const char *name)
     : handle_(LoadLibraryA(name)), name_(name) {
+  // The text names the library that is missing: "LoadLibrary ORXWSDEU: The module was not found."
   if (handle_ == nullptr)
-    ITHROWSYSTEMERROR(GetLastError(), "LoadLibrary");
+    ITHROWSYSTEMERROR(GetLastError(),
+                      ("LoadLibrary " + std::string(name != nullptr ? name : "")).c_str());
 }
 
 IDynamicLinkLibrary::IDynamicLinkLibrary(HINSTANCE__ *module) : handle_(module), owned_(false) {

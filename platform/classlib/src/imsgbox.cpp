@@ -38,6 +38,8 @@ IMessageBox::Response IMessageBox::show(const char *text, unsigned long style, u
     type |= MB_SYSTEMMODAL;
   if (style & taskModal)
     type |= MB_TASKMODAL;
+  if (style & defButton2)
+    type |= MB_DEFBUTTON2;
   const int answer =
       MessageBoxA(owner_->handle(), text != nullptr ? text : "", title_.c_str(), type);
   return static_cast<Response>(answer);

@@ -23,9 +23,14 @@ struct Report {
 
 // What a program without DWARF gets.
 enum class Without_Dwarf {
-  refused,      // no twin
-  machine_level // a twin with the program's sections, entry and symbols only
+  refused,            // no twin
+  machine_level,      // a twin with the program's sections, entry and symbols only
+  frames_and_symbols, // those, and the tables by which its stack is walked and its code named
 };
+
+// What the ELF file is to the program that runs: the program itself, or a
+// shared library the dynamic linker loads beside it (its twin a DLL).
+enum class Image_Kind { program, library };
 
 // Whether PATH begins as an i386 ELF executable, fixed or position-independent.
 bool is_i386_program(const std::string &path);
@@ -37,6 +42,7 @@ std::string without_debug_data(const std::string &program);
 // Writes the twin of PROGRAM to OUTPUT: through a temporary file beside it,
 // renamed to OUTPUT once complete, so OUTPUT is never left half-written.
 Report write_twin(const std::string &program, const std::string &output,
-                  Without_Dwarf without_dwarf = Without_Dwarf::refused);
+                  Without_Dwarf without_dwarf = Without_Dwarf::refused,
+                  Image_Kind kind = Image_Kind::program);
 
 } // namespace dbgtwin

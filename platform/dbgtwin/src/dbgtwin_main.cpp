@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -37,7 +38,14 @@ int main(int argc, char **argv) {
   }
   const std::string program = argv[1];
   const std::string output = argc == 3 ? argv[2] : program + ".exe";
-  dbgtwin::Report report = dbgtwin::write_twin(program, output);
+  dbgtwin::Report report;
+  try {
+    report = dbgtwin::write_twin(program, output);
+  } catch (const std::bad_alloc &) {
+    // The twin is written whole or not at all: the output is left as it was.
+    std::fprintf(stderr, "dbgtwin: not enough memory for the debug data of %s\n", program.c_str());
+    return 1;
+  }
   if (!report.written) {
     std::fprintf(stderr, "dbgtwin: %s\n", report.error.c_str());
     return 1;

@@ -37,6 +37,7 @@ enum Symbol_Code : uint8_t {
   call_site_code = records::call_site,
   signature_code = records::function_signature,
   namespace_code = records::namespace_scope,
+  piece_code = records::procedure_piece,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a
@@ -106,23 +107,21 @@ bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
 
 bool fits_32(Dwarf_Addr address) { return address <= UINT32_MAX; }
 
-// The code an entry covers: its one range, or the first of several (noted as KIND).
-bool code_range(Dwarf_Die *die, Dwarf_Addr &low, Dwarf_Addr &high, Dropped &dropped,
-                const char *kind) {
-  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0)
-    return high > low && fits_32(high - 1);
-  Dwarf_Addr base = 0, start = 0, end = 0;
-  ptrdiff_t offset = 0;
-  int pieces = 0;
-  while ((offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0) {
-    if (pieces++ == 0) {
-      low = start;
-      high = end;
-    }
+// The pieces of an entry's code: its low and high pc, or its ranges in the
+// order listed (a function's first is where it is entered).
+Code_Pieces code_pieces(Dwarf_Die *die) {
+  Code_Pieces pieces;
+  Dwarf_Addr low = 0, high = 0;
+  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
+    if (high > low && fits_32(high - 1))
+      pieces.emplace_back(low, high);
+  } else {
+    Dwarf_Addr base = 0, start = 0, end = 0;
+    for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
+      if (end > start && fits_32(end - 1))
+        pieces.emplace_back(start, end);
   }
-  if (pieces > 1)
-    dropped.note(kind);
-  return pieces > 0 && high > low && fits_32(high - 1);
+  return pieces;
 }
 
 class Unit_Walker {
@@ -155,6 +154,10 @@ public:
 
 private:
   void procedure(Dwarf_Die *die);
+  // One piece of a procedure's code, LOW to HIGH: FIRST is 0 for its first
+  // piece, where it is entered, else that piece's start.
+  void procedure_piece(Dwarf_Die *die, Dwarf_Addr low, Dwarf_Addr high, Dwarf_Addr first,
+                       bool several);
   // The class whose member function DIE defines, and its declaration there; false for
   // other functions.
   bool member_of(Dwarf_Die *die, Dwarf_Die *class_die, Dwarf_Die *declaration) const;
@@ -465,13 +468,24 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame) {
 void Unit_Walker::procedure(Dwarf_Die *die) {
   if (dwarf_hasattr(die, DW_AT_declaration))
     return;
-  Dwarf_Addr low = 0, high = 0;
-  if (!code_range(die, low, high, dropped_, "procedures in more than one piece"))
+  // Its code: one piece, or several (the cold code a compiler moves apart
+  // from the rest, which its symbol table names "main.cold"), the first
+  // listed the one it is entered at.
+  const Code_Pieces pieces = code_pieces(die);
+  if (pieces.empty())
     return; // an abstract or declared-only function has no code here
-  if (foreign(low))
+  if (foreign(pieces.front().first))
     return; // another unit's
+  for (size_t i = 0; i < pieces.size(); ++i)
+    procedure_piece(die, pieces[i].first, pieces[i].second, i == 0 ? 0 : pieces.front().first,
+                    pieces.size() > 1);
+}
+
+void Unit_Walker::procedure_piece(Dwarf_Die *die, Dwarf_Addr low, Dwarf_Addr high, Dwarf_Addr first,
+                                  bool several) {
   uint32_t length = static_cast<uint32_t>(high - low);
-  uint32_t entry_code = prologue(low, high);
+  // A further piece is run into from the first, past its entry code.
+  uint32_t entry_code = first == 0 ? prologue(low, high) : 0;
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
   const Bytes outer_operations = std::move(frame_base_operations_);
   frame_base_operations_ = expression_at(die, DW_AT_frame_base, low).value_or(Bytes{});
@@ -502,7 +516,7 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
   }
   put_name(body, name);
   unit_.add_symbol(method ? method_code : procedure_code, body);
-  if (dwarf_hasattr(die, DW_AT_external))
+  if (first == 0 && dwarf_hasattr(die, DW_AT_external))
     unit_.add_public(static_cast<uint32_t>(low), name);
   if (names_.cplusplus()) {
     const std::string signature = function_signature(die, names_);
@@ -511,6 +525,11 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
       put_name(full, signature);
       unit_.add_symbol(signature_code, full);
     }
+  }
+  if (first != 0) {
+    Bytes &piece = fresh_body();
+    put32(piece, static_cast<uint32_t>(first));
+    unit_.add_symbol(piece_code, piece);
   }
   // The parameters and locals sit in a block of the body after the entry
   // code, as the engine's readers and evaluators expect a procedure's
@@ -528,8 +547,16 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
     put_name(slot, frame_base_name);
     frame_base_record_ = unit_.add_symbol(frame_code, slot);
   }
+  // The blocks inside, each cut to the piece being written.
+  const Dwarf_Addr outer_piece_start = piece_start_, outer_piece_end = piece_end_;
+  if (several) {
+    piece_start_ = low;
+    piece_end_ = high;
+  }
   walk(die, &frame);
   inherit(die, &frame);
+  piece_start_ = outer_piece_start;
+  piece_end_ = outer_piece_end;
   frame_base_record_ = outer_base;
   frame_base_operations_ = outer_operations;
   procedure_start_ = outer_start;
@@ -542,17 +569,7 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
 // of several pieces inside another of several has in each of the other's
 // pieces those of its own that lie there.
 Code_Pieces Unit_Walker::pieces_here(Dwarf_Die *die) {
-  Dwarf_Addr low = 0, high = 0;
-  Code_Pieces pieces;
-  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
-    if (high > low && fits_32(high - 1))
-      pieces.emplace_back(low, high);
-  } else {
-    Dwarf_Addr base = 0, start = 0, end = 0;
-    for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
-      if (end > start && fits_32(end - 1))
-        pieces.emplace_back(start, end);
-  }
+  const Code_Pieces pieces = code_pieces(die);
   if (piece_end_ == 0 || pieces.empty())
     return pieces;
   Code_Pieces here;

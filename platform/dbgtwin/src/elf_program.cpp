@@ -153,10 +153,18 @@ bool Elf_Program::read_sections(std::string &error) {
 }
 
 void Elf_Program::read_symbols() {
+  // A stripped shared library keeps only its dynamic symbols: they name its
+  // exported functions, as a debugger names them.
+  read_symbols_of(SHT_SYMTAB);
+  if (symbols_.empty())
+    read_symbols_of(SHT_DYNSYM);
+}
+
+void Elf_Program::read_symbols_of(uint32_t table_type) {
   for (Elf_Scn *section = elf_nextscn(elf_, nullptr); section != nullptr;
        section = elf_nextscn(elf_, section)) {
     GElf_Shdr header;
-    if (gelf_getshdr(section, &header) == nullptr || header.sh_type != SHT_SYMTAB)
+    if (gelf_getshdr(section, &header) == nullptr || header.sh_type != table_type)
       continue;
     Elf_Data *data = elf_getdata(section, nullptr);
     if (data == nullptr || header.sh_entsize == 0)

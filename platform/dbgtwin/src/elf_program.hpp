@@ -57,6 +57,7 @@ private:
   bool read_headers(std::string &error);
   bool read_sections(std::string &error);
   void read_symbols();
+  void read_symbols_of(uint32_t table_type);
 
   int fd_ = -1;
   Elf *elf_ = nullptr;

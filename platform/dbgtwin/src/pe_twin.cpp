@@ -196,7 +196,8 @@ Bytes Pe_Writer::headers(uint32_t image_end, uint32_t symbol_table, uint32_t sym
   set32(out, at + 8, symbol_table);
   set32(out, at + 12, symbol_count);
   set16(out, at + 16, optional_header_size);
-  set16(out, at + 18, 0x0103); // relocations stripped, executable, 32-bit
+  // Relocations stripped, executable, 32-bit; a library's a DLL too.
+  set16(out, at + 18, library_ ? 0x2103 : 0x0103);
   at += file_header_size;
   set16(out, at, 0x10B); // PE32
   set32(out, at + 4, code_size);

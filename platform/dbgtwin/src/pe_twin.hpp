@@ -22,8 +22,8 @@ std::vector<Section_Place> twin_sections(const Elf_Program &program);
 // symbols, and last the headers, which give the debug data's size.
 class Pe_Writer {
 public:
-  Pe_Writer(const Elf_Program &program, bool with_debug_data)
-      : program_(program), with_debug_data_(with_debug_data) {}
+  Pe_Writer(const Elf_Program &program, bool with_debug_data, bool library = false)
+      : program_(program), with_debug_data_(with_debug_data), library_(library) {}
   // Writes up to where the debug data goes; false with ERROR set when the twin cannot be made.
   bool begin(Twin_Output &out, std::string &error);
   // After DEBUG_SIZE bytes of debug data: their padding, the symbols and the headers;
@@ -45,6 +45,7 @@ private:
 
   const Elf_Program &program_;
   const bool with_debug_data_;
+  const bool library_;         // a shared library's twin is a DLL
   std::vector<Placed> placed_; // the program's sections, then the debug section
   uint32_t headers_end_ = 0;
   uint64_t end_ = 0; // past the program's sections' addresses, from the image base

@@ -144,7 +144,7 @@ std::string without_debug_data(const std::string &program_path) {
 }
 
 Report write_twin(const std::string &program_path, const std::string &output,
-                  Without_Dwarf without_dwarf) {
+                  Without_Dwarf without_dwarf, Image_Kind kind) {
   Report report;
   std::string error;
   std::unique_ptr<Elf_Program> program =
@@ -158,6 +158,7 @@ Report write_twin(const std::string &program_path, const std::string &output,
     return report;
   }
   const bool with_debug_data = program->dwarf() != nullptr;
+  Dropped dropped_tables;
   if (!with_debug_data)
     report.without_debug_data = program_path + " " + Elf_Program::no_dwarf_text;
   Twin_Output out;
@@ -165,7 +166,15 @@ Report write_twin(const std::string &program_path, const std::string &output,
     report.error = output + " cannot be written: " + std::strerror(e);
     return report;
   }
-  Pe_Writer image(*program, with_debug_data);
+  // Without DWARF, code of a library is still walked through and named by
+  // its call-frame information and symbols: a block of those tables alone.
+  Bytes frames, functions;
+  if (!with_debug_data && without_dwarf == Without_Dwarf::frames_and_symbols) {
+    frames = call_frame_table(*program, dropped_tables);
+    functions = code_symbol_table(*program);
+  }
+  const bool tables_alone = !frames.empty() || !functions.empty();
+  Pe_Writer image(*program, with_debug_data || tables_alone, kind == Image_Kind::library);
   if (!image.begin(out, error)) {
     report.error = program_path + ": " + error;
     return report;
@@ -188,6 +197,13 @@ Report write_twin(const std::string &program_path, const std::string &output,
     // The stack is walked through code of every unit, and of none.
     directory.add_program_table(records::call_frames, call_frame_table(*program, dropped));
     directory.add_program_table(records::code_symbols, code_symbol_table(*program));
+    debug_size = directory.finish();
+  } else if (tables_alone) {
+    Hll_Directory directory(out);
+    if (!frames.empty())
+      directory.add_program_table(records::call_frames, frames);
+    if (!functions.empty())
+      directory.add_program_table(records::code_symbols, functions);
     debug_size = directory.finish();
   }
   if (!image.finish(out, debug_size, error)) {

@@ -5,6 +5,7 @@
 #include "win32/message_capture.h"
 
 #include "msgsource_process.hpp"
+#include "test_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,7 @@ TEST_F(Capture, FullQueueDropsAndNeverBlocksTheSource) {
 // A segment of another layout under the table's name. The table is mapped once a process:
 // this runs in a process of its own, under a namespace of its own.
 void initializeOverJunk() {
-  std::string space = "qmq-junk-" + std::to_string(getpid());
+  std::string space = ownNamespace("qmq-junk");
   setenv("ORX_OBJECT_NAMESPACE", space.c_str(), 1);
   std::string name = "/dev/shm/orx-" + std::to_string(getuid()) + "-" + space + "-msgcapture";
   {

@@ -82,9 +82,10 @@ int write_file(const std::string &path, const void *data, size_t count);
 // begins after it. Only async-signal-safe calls, for a signal handler that ends the program.
 void remove_pending_outputs() noexcept;
 
-// For a program with no signal handling of its own: a hang-up, an interrupt or a request to
-// stop (SIGHUP, SIGINT, SIGTERM) removes the pending outputs and then ends the program by that
-// signal as before. A signal the program was started ignoring stays ignored.
+// For a program with no signal handling of its own: a hang-up, an interrupt, a quit or a
+// request to stop (SIGHUP, SIGINT, SIGQUIT, SIGTERM) removes the pending outputs and then ends
+// the program by that signal as before. A signal the program was started ignoring stays
+// ignored.
 void remove_pending_outputs_on_signals();
 
 // PATH with each symbolic link followed to its final target (the path itself when it is none;

@@ -32,8 +32,8 @@ long catchOutput(long exitNumber, long subfunction, unsigned char *parameters) {
 }
 
 TEST(Rexx, ProgramSeesItsArgumentsAndItsSayOutputGoesToTheExit) {
-  char name[] = "/tmp/rexx_test_XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = (std::filesystem::temp_directory_path() / "rexx_test_XXXXXX").string();
+  const int fd = mkstemp(name.data());
   ASSERT_GE(fd, 0);
   std::ofstream(name) << "/* */\ntrace results\nparse arg\nsay arg() arg(1) arg(2)\n"
                          "say 'second'\nreturn 7\n";
@@ -46,7 +46,8 @@ TEST(Rexx, ProgramSeesItsArgumentsAndItsSayOutputGoesToTheExit) {
   RXSTRING result{sizeof buffer, buffer};
   short rc = -1;
   said.clear();
-  EXPECT_EQ(RexxStart(2, arguments, name, nullptr, nullptr, RXCOMMAND, exits, &rc, &result), 0);
+  EXPECT_EQ(RexxStart(2, arguments, name.data(), nullptr, nullptr, RXCOMMAND, exits, &rc, &result),
+            0);
   EXPECT_EQ(said, (std::vector<std::string>{"2 first two", "second"}));
   EXPECT_GT(traced, 0);
   EXPECT_EQ(std::string(result.strptr, result.strlength), "7");
@@ -54,13 +55,13 @@ TEST(Rexx, ProgramSeesItsArgumentsAndItsSayOutputGoesToTheExit) {
     std::free(result.strptr);
   EXPECT_EQ(RexxDeregisterExit("ORXTEST", nullptr), 0u);
   ::close(fd);
-  std::remove(name);
+  std::remove(name.c_str());
 }
 
 // A program named without a folder: the current folder first, then PATH.
 TEST(Rexx, ProgramNamedAloneIsLookedForInTheCurrentFolderThenOnThePath) {
-  char top[] = "/tmp/rexx_path_XXXXXX";
-  ASSERT_NE(mkdtemp(top), nullptr);
+  std::string top = (std::filesystem::temp_directory_path() / "rexx_path_XXXXXX").string();
+  ASSERT_NE(mkdtemp(top.data()), nullptr);
   const std::string root = top, work = root + "/work", onPath = root + "/bin";
   std::filesystem::create_directories(work);
   std::filesystem::create_directories(onPath);

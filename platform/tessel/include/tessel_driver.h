@@ -13,7 +13,8 @@ namespace tessel {
 
 // A document with one view; the handle stays valid until closeDocument.
 EDIT_HANDLE *openDocument(const std::vector<std::string> &lines);
-// Reads a text file (lines end with LF; a CR before it is kept as text). Null when unreadable.
+// Reads a text file (lines end with LF; a CR before it is kept as text). Null when unreadable;
+// std::bad_alloc when the memory runs out.
 EDIT_HANDLE *openDocumentFile(const std::string &path);
 void closeDocument(EDIT_HANDLE *h);
 

@@ -400,10 +400,17 @@ EDIT_HANDLE *openDocumentFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return nullptr;
+  // A document is not opened in part: one that cannot be read is none, and one larger than
+  // the memory left leaves the caller the allocation's failure.
+  in.exceptions(std::ios::badbit);
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(in, line))
-    lines.push_back(line);
+  try {
+    while (std::getline(in, line))
+      lines.push_back(line);
+  } catch (const std::ios_base::failure &) {
+    return nullptr;
+  }
   return openDocument(lines);
 }
 

@@ -111,35 +111,57 @@ inline bool print_growth(const std::string &name, long n, const std::pair<Run, R
 }
 
 // A growth benchmark's arguments: `--scale FACTOR` multiplies its sizes, `--tries N` is the runs
-// of each size it takes the fastest of.
+// of each size it takes the fastest of, and for a benchmark that judges its doublings
+// `--limit RATIO` the time ratio a doubling may reach (0: none is judged).
 struct Arguments {
   double scale = 1;
   int tries = 5;
-  int exit = -1; // the status to end with at once (a refusal, or --help), else -1
+  int exit = -1;    // the status to end with at once (a refusal, or --help), else -1
+  double limit = 0; // the most a doubling may cost, 0 for no judgement
 };
 
 // The arguments of the benchmark NAME; the usage on standard output when asked for, on standard
-// error when refused.
-inline Arguments arguments(int argc, char **argv, const char *name, int tries) {
+// error when refused. A LIMIT above 0 makes the benchmark judge its doublings by that ratio
+// unless `--limit` says otherwise.
+inline Arguments arguments(int argc, char **argv, const char *name, int tries, double limit = 0) {
   Arguments given;
   given.tries = tries;
+  given.limit = limit;
   for (int i = 1; i < argc && given.exit < 0; ++i) {
     const std::string arg = argv[i];
     if (arg == "--scale" && i + 1 < argc)
       given.scale = std::atof(argv[++i]);
     else if (arg == "--tries" && i + 1 < argc)
       given.tries = std::atoi(argv[++i]);
+    else if (arg == "--limit" && limit > 0 && i + 1 < argc)
+      given.limit = std::atof(argv[++i]);
     else
       given.exit = arg == "--help" ? 0 : 2;
   }
-  if (given.exit < 0 && (given.scale <= 0 || given.tries < 1)) {
-    std::fprintf(stderr, "%s: the scale and the tries must be positive\n", name);
-    return {given.scale, given.tries, 2};
+  if (given.exit < 0 && (given.scale <= 0 || given.tries < 1 || given.limit < 0)) {
+    std::fprintf(stderr, "%s: the scale and the tries must be positive, the limit not negative\n",
+                 name);
+    given.exit = 2;
+    return given;
   }
   if (given.exit >= 0)
-    std::fprintf(given.exit == 0 ? stdout : stderr, "usage: %s [--scale FACTOR] [--tries N]\n",
-                 name);
+    std::fprintf(given.exit == 0 ? stdout : stderr, "usage: %s [--scale FACTOR] [--tries N]%s\n",
+                 name, limit > 0 ? " [--limit RATIO]" : "");
   return given;
+}
+
+// False (and says so) when the larger of RUNS took more than LIMIT times the smaller's CPU
+// time; a LIMIT of 0 judges nothing.
+inline bool within_limit(const std::string &name, long n, const std::pair<Run, Run> &runs,
+                         double limit) {
+  if (limit <= 0 || runs.first.seconds <= 0)
+    return true;
+  const double ratio = runs.second.seconds / runs.first.seconds;
+  if (ratio <= limit)
+    return true;
+  std::fprintf(stderr, "%s: from %ld to %ld the time grew %.2f times, more than %.2f\n",
+               name.c_str(), n, 2 * n, ratio, limit);
+  return false;
 }
 
 // A new folder for a benchmark's files, under TMPDIR or /tmp; empty (and says why) when it

@@ -4,5 +4,6 @@
 namespace win32::debug {
 
 std::string cached_twin(const std::string &) { return {}; }
+std::string cached_library_twin(const std::string &) { return {}; }
 
 } // namespace win32::debug

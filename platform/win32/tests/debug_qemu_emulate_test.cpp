@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -234,8 +235,8 @@ const std::vector<Case> &cases() {
 // The length objdump gives the first instruction of CODE, 0 when it cannot
 // tell.
 uint32_t objdump_length(const std::vector<uint8_t> &code, std::string &text) {
-  char name[] = "/tmp/emulate_test_XXXXXX";
-  int fd = mkstemp(name);
+  std::string name = (std::filesystem::temp_directory_path() / "emulate_test_XXXXXX").string();
+  int fd = mkstemp(name.data());
   if (fd < 0)
     return 0;
   std::vector<uint8_t> padded = code;
@@ -250,7 +251,7 @@ uint32_t objdump_length(const std::vector<uint8_t> &code, std::string &text) {
     out.append(buffer, n);
   if (pipe)
     pclose(pipe);
-  ::unlink(name);
+  ::unlink(name.c_str());
   // "   0:\tc7 45 fc 00 00 00 00 \tmovl   $0x0,-0x4(%ebp)"
   size_t row = out.find("   0:\t");
   if (row == std::string::npos)

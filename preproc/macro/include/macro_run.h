@@ -12,15 +12,32 @@
 #include "macro_statement.h"
 #include "pp_control_block.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace pp {
 class PliServices;
 }
+
+namespace pp::macro {
+// A dictionary's names by chain, each chain's in its order (the blank-padded comparison the run
+// time's ORXPBCCA makes), with their entries' offsets; not ordered once the run time's
+// comparison was seen to order two names otherwise, when the chains are walked instead.
+struct PaddedOrder {
+  bool operator()(const std::string &a, const std::string &b) const;
+};
+struct DictionaryChains {
+  using Chain = std::multimap<std::string, int32_t, PaddedOrder>;
+  std::array<Chain, 128> chains;
+  bool ordered = true;
+};
+} // namespace pp::macro
 struct LOGICAL_TABLE_ENTRY;
 
 extern "C" {
@@ -46,7 +63,7 @@ struct MACRO_RUN_STATE {
   uint8_t *table_of_tables; // data of table 1
   int16_t table_count;
   int16_t first_free_hint;
-  int16_t lowest_maybe_free; // no number below it is free
+  int16_t lowest_maybe_free;     // no number below it is free
   std::set<int16_t> free_tables; // the free numbers from 3 up, so none is looked for
   TABLE_ANCHOR *anchor_head;
   void *first_block;
@@ -81,6 +98,10 @@ struct MACRO_RUN_STATE {
   // The last record of each entry's list, by cross-reference table and entry: a name used
   // n times is appended to n times, and walking its list each time took n * n steps.
   std::unordered_map<int16_t, std::unordered_map<int32_t, int32_t>> xref_tails;
+  // Each dictionary's chains in order, by dictionary table: the hash sends names that differ in
+  // their last characters to a few of its 128 chains, and walking a chain to find a name's place
+  // took a step for every name declared before it.
+  std::unordered_map<int16_t, pp::macro::DictionaryChains> dictionary_chains;
 
   // Passes: the pass table (PROCEDURE_TABLE_ENTRY records, numbered from 1).
   int16_t pass_table;

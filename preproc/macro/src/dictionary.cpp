@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <string>
 
 using namespace pp::macro;
 
@@ -65,36 +67,86 @@ private:
   ScopedAnchor anchor_;
 };
 
-bool compareLess(const uint8_t *entry, const DICT_REQUEST &r, int32_t &order) {
-  order = run().pli->ORXPBCCA(reinterpret_cast<const char *>(entry + DE_NAME),
-                              entry[DE_NAME_LENGTH], r.name, r.name_length);
-  return order < 0;
-}
-
 struct Search {
   int32_t found = 0;    // entry offset, 0 when not found
   int32_t previous = 0; // the entry before the stopping one
   int32_t stop = 0;     // the stopping entry
   int32_t bucket = 0;
+  DictionaryChains::Chain::iterator place; // the stopping entry's place, when the chain's are kept
 };
 
-Search search(Dictionary &d, const DICT_REQUEST &r) {
-  Search s;
-  s.bucket = ZAMKUHSH(r.name, r.name_length);
+// The chains of D in order, taken from the table the first time they are asked for.
+DictionaryChains &chainsOf(Dictionary &d) {
+  auto [known, added] = run().dictionary_chains.try_emplace(d.table());
+  if (!added)
+    return known->second;
+  for (size_t bucket = 0; bucket < known->second.chains.size(); ++bucket) {
+    auto &chain = known->second.chains[bucket];
+    for (int32_t offset = load<int32_t>(d.at(DH_CHAINS + static_cast<int32_t>(bucket) * 4));
+         offset != 0; offset = load<int32_t>(d.at(offset + DE_NEXT))) {
+      const uint8_t *entry = d.at(offset);
+      chain.emplace_hint(
+          chain.end(),
+          std::string(reinterpret_cast<const char *>(entry + DE_NAME), entry[DE_NAME_LENGTH]),
+          offset);
+    }
+  }
+  return known->second;
+}
+
+bool isNamed(const uint8_t *entry, const DICT_REQUEST &r) {
+  return entry[DE_NAME_LENGTH] == r.name_length &&
+         std::memcmp(entry + DE_NAME, r.name, static_cast<size_t>(r.name_length)) == 0;
+}
+
+bool compareLess(const uint8_t *entry, const DICT_REQUEST &r) {
+  return run().pli->ORXPBCCA(reinterpret_cast<const char *>(entry + DE_NAME), entry[DE_NAME_LENGTH],
+                             r.name, r.name_length) < 0;
+}
+
+// The chain is kept in ORXPBCCA's order: the search stops at the first entry not below the
+// name, which is the name's entry when it has the same length and bytes.
+Search walk(Dictionary &d, const DICT_REQUEST &r, Search s) {
   int32_t offset = load<int32_t>(d.at(DH_CHAINS + (s.bucket - 1) * 4));
   while (offset != 0) {
     const uint8_t *entry = d.at(offset);
-    int32_t order = 0;
-    if (!compareLess(entry, r, order)) {
+    if (!compareLess(entry, r)) {
       s.stop = offset;
-      if (entry[DE_NAME_LENGTH] == r.name_length &&
-          std::memcmp(entry + DE_NAME, r.name, static_cast<size_t>(r.name_length)) == 0)
+      if (isNamed(entry, r))
         s.found = offset;
       return s;
     }
     s.previous = offset;
     offset = load<int32_t>(entry + DE_NEXT);
   }
+  return s;
+}
+
+// The same stop found in the chain's index (a walk took a step for every name before it, and
+// the hash sends names that differ in their last characters to a few chains). The run time's
+// comparison has the last word: the entries on either side of the place are compared with it,
+// and where it orders them otherwise than the index the chains are walked from then on.
+Search search(Dictionary &d, const DICT_REQUEST &r) {
+  Search s;
+  s.bucket = ZAMKUHSH(r.name, r.name_length);
+  DictionaryChains &chains = chainsOf(d);
+  if (!chains.ordered)
+    return walk(d, r, s);
+  auto &chain = chains.chains[static_cast<size_t>(s.bucket - 1)];
+  s.place = chain.lower_bound(std::string(r.name, static_cast<size_t>(r.name_length)));
+  const bool after = s.place == chain.begin() || compareLess(d.at(std::prev(s.place)->second), r);
+  const bool before = s.place == chain.end() || !compareLess(d.at(s.place->second), r);
+  if (!after || !before) {
+    chains.ordered = false;
+    return walk(d, r, Search{0, 0, 0, s.bucket, {}});
+  }
+  if (s.place != chain.begin())
+    s.previous = std::prev(s.place)->second;
+  if (s.place == chain.end())
+    return s;
+  s.stop = s.place->second;
+  if (isNamed(d.at(s.stop), r))
+    s.found = s.stop;
   return s;
 }
 
@@ -316,6 +368,9 @@ int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
     store<int32_t>(e + DE_NEXT, load<int32_t>(d.at(s.previous + DE_NEXT)));
     store<int32_t>(d.at(s.previous + DE_NEXT), offset);
   }
+  if (DictionaryChains &chains = chainsOf(d); chains.ordered)
+    chains.chains[static_cast<size_t>(s.bucket - 1)].emplace_hint(
+        s.place, std::string(r.name, static_cast<size_t>(r.name_length)), offset);
   std::memcpy(e + DE_KIND, r.attributes, 4);
   const uint8_t kind = r.attributes[0];
   if (kind & DK_LABEL) {
@@ -495,6 +550,7 @@ void ZAMKUDAL(DICT_CONTROL *control) {
   const bool created = control->flags & 0x08;
   if (created) {
     control->dictionary = createTable(4084, (control->flags & 0x01) ? 0x80 : 0, KIND_DICT);
+    run().dictionary_chains.erase(control->dictionary);
     int32_t capacity = load<int32_t>(tableEntry(control->dictionary).block + 4) - BLOCK_HEADER;
     uint8_t *d = ZAMKUTR(control->dictionary, 0);
     store<int32_t>(d + DH_NEXT_FREE, DH_FIRST_ENTRY);
@@ -532,6 +588,10 @@ void ZAMKUDIC(DICT_REQUEST *request) {
 
 } // extern "C"
 
+bool pp::macro::PaddedOrder::operator()(const std::string &a, const std::string &b) const {
+  return pp::comparePadded(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                           static_cast<int32_t>(b.size())) < 0;
+}
 pp::macro::ArrayShape pp::macro::arrayShape(int16_t dictionary, int32_t entry) {
   // An EXTERNAL array keeps its descriptor with the global entry it stands for.
   if (dictionary != run().global_dictionary && run().global_dictionary != 0 &&

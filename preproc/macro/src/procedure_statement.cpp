@@ -410,6 +410,7 @@ void discardProcedure(uint8_t *e) {
     }
     if (storage != 0)
       ZAMKUFLB(storage);
+    currentRun()->dictionary_chains.erase(d);
     ZAMKUFLB(d);
   }
   for (const int32_t field : {PT_FIRST_CODE_TABLE, PT_CHAIN_FIRST, PT_CHAIN_CURRENT,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace pp::macro {
@@ -392,6 +393,21 @@ void endAbruptly(bool call_term) {
     callTerm();
 }
 
+namespace {
+
+// A terminating error raised outside the run's statements: its message and the run's end.
+void endTerminating(int32_t number, const char *insert = nullptr, int16_t length = 0) {
+  try {
+    terminate(number, insert, length);
+  } catch (const RunEnded &) {
+    releaseRunStorage();
+  } catch (...) {
+    endAbruptly(true);
+  }
+}
+
+} // namespace
+
 void runBmmacro(PP_CONTROL_BLOCK *control, MACRO_RUN_STATE &state, pp::PliServices &pli) {
   RunBinding binding(state);
   state = MACRO_RUN_STATE{};
@@ -405,6 +421,10 @@ void runBmmacro(PP_CONTROL_BLOCK *control, MACRO_RUN_STATE &state, pp::PliServic
     releaseRunStorage();
   } catch (const pp::PliCondition &) {
     endAbruptly(true);
+  } catch (const std::bad_alloc &) {
+    // Storage of our own the heap could not give ends the run as the compiler's refused does,
+    // once the statement that asked has been unwound.
+    endTerminating(9400);
   } catch (const std::exception &e) {
     // A run-time service the binding cannot give: a terminating internal error naming it, and
     // the compiler still gets control back.
@@ -414,13 +434,7 @@ void runBmmacro(PP_CONTROL_BLOCK *control, MACRO_RUN_STATE &state, pp::PliServic
     char insert[8];
     const auto length = static_cast<int16_t>(std::min<size_t>(what.size(), sizeof insert));
     std::memcpy(insert, what.data(), static_cast<size_t>(length));
-    try {
-      terminate(9399, insert, length);
-    } catch (const RunEnded &) {
-      releaseRunStorage();
-    } catch (...) {
-      endAbruptly(true);
-    }
+    endTerminating(9399, insert, length);
   }
 }
 

@@ -103,6 +103,70 @@ TEST_F(Dictionaries, EveryOrderOfSixNamesLeavesChainAscending) {
   EXPECT_EQ(permutations, 720);
 }
 
+// A binding whose character comparison orders names the other way round.
+class ReversedCompare : public pp::test::FakePliServices {
+public:
+  int32_t ORXPBCCA(const char *a, int32_t la, const char *b, int32_t lb) override {
+    return -FakePliServices::ORXPBCCA(a, la, b, lb);
+  }
+};
+
+// Names that differ in their last digits fill a few chains: every chain stays in the order a
+// walk along it gives (each name before the first not below it by the run time's comparison,
+// which pads the shorter with blanks, so "V1 " goes before an earlier "V1"), and each name is
+// found at its own entry; with a binding that orders names the other way round too.
+TEST_F(Dictionaries, LongChainsKeepTheWalksOrder) {
+  auto padded_less = [](const std::string &a, const std::string &b) {
+    const size_t n = std::max(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+      const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+      if (x != y)
+        return x < y;
+    }
+    return false;
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i)
+    names.push_back("V" + std::to_string(i));
+  for (int i = 0; i < 3000; i += 97)
+    names.push_back("V" + std::to_string(i) + " ");
+  names.push_back("V7\x1F");
+  std::shuffle(names.begin(), names.end(), std::mt19937(162));
+  ReversedCompare reversed;
+  pp::PliServices *const plain = state_.pli;
+  for (const bool reverse : {false, true}) {
+    state_.pli = reverse ? &reversed : plain;
+    DICT_CONTROL control{0x08, 0, 0, 0};
+    ZAMKUDAL(&control);
+    std::map<int32_t, std::vector<std::string>> walked; // by bucket
+    std::map<std::string, int32_t> entries;
+    for (const std::string &name : names) {
+      std::vector<std::string> &chain = walked[ZAMKUHSH(name.data(), int32_t(name.size()))];
+      auto at = chain.begin();
+      while (at != chain.end() && (reverse ? padded_less(name, *at) : padded_less(*at, name)))
+        ++at;
+      chain.insert(at, name);
+      entries[name] = enter(name, DK_LABEL, control.dictionary);
+    }
+    EXPECT_LT(walked.size(), 64u); // the hash sends them to half the chains or fewer
+    for (const auto &[bucket, chain] : walked)
+      EXPECT_EQ(this->chain(control.dictionary, bucket), chain) << bucket << " " << reverse;
+    for (const auto &[name, entry] : entries) {
+      auto r = request(control.dictionary, name, DK_LABEL, DF_LOOKUP_ONLY | DF_ATTRIBUTES);
+      ZAMKUDIC(&r);
+      EXPECT_EQ(r.entry, entry) << "'" << name << "' " << reverse;
+    }
+    auto r = request(control.dictionary, "V3000", DK_LABEL, DF_LOOKUP_ONLY);
+    ZAMKUDIC(&r);
+    EXPECT_TRUE(r.function & DF_NOT_FOUND) << reverse;
+    // The other order was seen, and the chains walked from then on.
+    EXPECT_EQ(state_.dictionary_chains.at(control.dictionary).ordered, !reverse);
+    ZAMKUFLB(control.dictionary);
+  }
+  state_.pli = plain;
+}
+
 TEST_F(Dictionaries, GrowsByBlocksAndAnchorFollows) {
   ScopedAnchor anchor(global_, 0);
   const int32_t capacity = load<int32_t>(ZAMKUTR(global_, DH_CAPACITY));

@@ -1,4 +1,4 @@
-// Sources of five shapes that a preprocessor slow on one of them would take the square of the
+// Sources of six shapes that a preprocessor slow on one of them would take the square of the
 // time on: the growth test's listings and the growth benchmark's times are taken on them.
 #pragma once
 
@@ -13,7 +13,9 @@ struct Shape {
   const char *options;
   int pieces; // of the smaller source
   std::function<std::string(int)> source;
-  const char *listed; // a text the listing shows
+  const char *listed;  // a text the listing shows
+  int doublings = 1;   // the benchmark's sizes: pieces, then twice as many this many times
+  bool judged = false; // the benchmark fails on a doubling past its limit
 };
 
 inline std::string piecesOf(const std::string &piece, int n) {
@@ -54,6 +56,16 @@ const Shape kGrowthShapes[] = {
               "     OTHERWISE RETURN('C');\n   END;\n %END;\n %ACTIVATE P;\n Z = P(A); Y = P(Q);\n";
      },
      "WHEN ('A') RETURN('B');"},
+    // A variable declared on each line, every name new: the names differ in their last digits,
+    // which the dictionary's hash sends to a few of its chains. From 8,000 to 64,000.
+    {"declared variables", "", 8000,
+     [](int n) {
+       std::string out;
+       for (int i = 0; i < n; ++i)
+         out += " %DCL V" + std::to_string(i) + " FIXED;\n";
+       return out;
+     },
+     "%DCL V0 FIXED;", 3, true},
 };
 
 // ppdrive's arguments for macro.so (both in BIN) on the source sINDEX.pli of SHAPE, listed in

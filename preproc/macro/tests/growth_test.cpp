@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace macro_growth {
 
@@ -51,6 +52,45 @@ TEST(MacroGrowth, TwiceTheInputWritesAboutTwiceTheListing) {
     EXPECT_LE(listed[1], 5 * listed[0] / 2)
         << shape.name << ": " << listed[0] << " bytes listed, then " << listed[1];
   }
+}
+
+// Many variables declared one a line, as the benchmark's declared variables, each given its own
+// value and referred to in another order: each reference is replaced by its variable's value.
+TEST(MacroGrowth, ManyDeclaredVariablesKeepTheirValues) {
+  const fs::path dir = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "macro_declared";
+  fs::create_directories(dir);
+  const std::string bin = std::getenv("ORX_BIN_DIR");
+  constexpr int kCount = 3000;
+  std::string source;
+  for (int i = 0; i < kCount; ++i)
+    source += " %DCL V" + std::to_string(i) + " CHAR;\n";
+  for (int i = 0; i < kCount; ++i) {
+    const int k = (i * 7) % kCount; // every variable once, in another order
+    source += " %V" + std::to_string(k) + " = 'C" + std::to_string(k) + "';\n";
+  }
+  for (int i = kCount - 1; i >= 0; --i)
+    source += " R = V" + std::to_string(i) + ";\n";
+  std::ofstream(dir / "s0.pli", std::ios::binary) << source;
+  const Shape shape{"declared", "", 0, nullptr, ""};
+  std::vector<std::string> command = ppdriveCommand(bin, shape, "0");
+  command.push_back("--output");
+  command.push_back("out.txt");
+  const doubling::Run run =
+      doubling::run(command, "/dev/null", (dir / "printed.txt").string(), dir.string());
+  ASSERT_EQ(run.status, 0) << textOfFile(dir / "printed.txt");
+  std::istringstream output(textOfFile(dir / "out.txt"));
+  std::vector<std::string> texts;
+  for (std::string line; std::getline(output, line);) {
+    const size_t from = line.find("| ");
+    const size_t to = line.rfind(" |");
+    if (from != std::string::npos && to != std::string::npos && to > from)
+      texts.push_back(line.substr(from + 2, line.find_last_not_of(' ', to) - from - 1));
+  }
+  ASSERT_EQ(texts.size(), static_cast<size_t>(kCount))
+      << textOfFile(dir / "out.txt").substr(0, 400);
+  for (int i = 0; i < kCount; ++i)
+    EXPECT_EQ(texts[static_cast<size_t>(i)], "R = C" + std::to_string(kCount - 1 - i) + ";") << i;
+  fs::remove_all(dir);
 }
 
 } // namespace macro_growth

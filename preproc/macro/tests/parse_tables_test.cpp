@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -140,8 +141,8 @@ private:
 // The bison parser's verdict on each line of token codes.
 std::vector<bool> referenceVerdicts(const std::vector<std::vector<int>> &sentences,
                                     const char *parser_variable) {
-  char input[] = "/tmp/open_code_ref_XXXXXX";
-  const int fd = mkstemp(input);
+  std::string input = (std::filesystem::temp_directory_path() / "open_code_ref_XXXXXX").string();
+  const int fd = mkstemp(input.data());
   EXPECT_GE(fd, 0);
   {
     std::ostringstream text;
@@ -163,7 +164,7 @@ std::vector<bool> referenceVerdicts(const std::vector<std::vector<int>> &sentenc
   while (pipe && std::fgets(line, sizeof line, pipe))
     verdicts.push_back(line[0] == '1');
   EXPECT_EQ(pipe ? pclose(pipe) : -1, 0);
-  unlink(input);
+  unlink(input.c_str());
   return verdicts;
 }
 

@@ -25,6 +25,14 @@ struct INVOCATION;
 constexpr int kNameBuckets = 383;
 constexpr int32_t kTokenTextSize = 65536;
 constexpr int32_t kWorkAreaSize = 262143;
+// The steps a run may take beyond one pass over its source (groups run by the tree executor,
+// expression items evaluated, characters scanned and written, and one for every kBytesPerStep
+// bytes of a value made or stored): a source whose loops never end is stopped with message 3955
+// instead of holding the compile for ever. Each character of the primary source allows for the
+// steps of its own pass.
+constexpr int64_t kStepLimit = int64_t{1} << 24;
+constexpr int64_t kStepsPerSourceCharacter = 4;
+constexpr int32_t kBytesPerStep = 1024;
 
 struct RunState {
   PP_CONTROL_BLOCK *control = nullptr;
@@ -108,6 +116,7 @@ struct RunState {
   int32_t counter = 0;      // the COUNTER built-in
   int32_t macro_column = 0; // MACCOL
   int32_t rescan_depth = 0;
+  int64_t steps = 0; // counted against kStepLimit
 
   pp::ResumePoint *exit_label = nullptr;
   // Every block got and not yet freed: freed at the end of the run.
@@ -120,8 +129,18 @@ void resetRun(PP_CONTROL_BLOCK *control, pp::PliServices *pli);
 // Frees every block still held.
 void releaseRun();
 
+// Counts steps of the run; past kStepLimit the run ends with message 3955.
+[[noreturn]] void STEP_LIMIT_REACHED();
+inline void COUNT_STEP(int64_t steps = 1) {
+  if ((run().steps += steps) > kStepLimit)
+    STEP_LIMIT_REACHED();
+}
+
 void *GET_STORAGE(int32_t size);
 void FREE_STORAGE(void *address, int32_t size);
+// Storage refused, by the compiler's service or by the heap: message 3997 naming GET_STORAGE
+// and the end of the run.
+[[noreturn]] void storageRefused();
 
 // Inserts for the next QUEUE_MESSAGE, numbered from 1 in the order added.
 void addNameInsert(const void *length_prefixed);

@@ -6,6 +6,7 @@
 #include "pp_pli_services.hpp"
 
 #include <exception>
+#include <new>
 
 namespace nmac {
 namespace {
@@ -106,6 +107,9 @@ void runMakro(PP_CONTROL_BLOCK *control, pp::PliServices &pli) {
       EXIT_TO_DRIVER();
     } catch (const pp::BlockExit &) {
       throw;
+    } catch (const std::bad_alloc &) {
+      // The heap ran out, not the compiler's storage: the run ends as when that is refused.
+      storageRefused();
     } catch (const std::exception &) {
       // A failure below (a run-time entry not available) is an internal error, never a crash
       // of the compiler.

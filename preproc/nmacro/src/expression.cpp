@@ -275,11 +275,18 @@ void concatenate(const TXT_NODE &e) {
     QUEUE_MESSAGE(3812);
     EXIT_TO_DRIVER();
   }
-  std::string text(EXP_GET_STR_ADDR(stackTop() - 1), static_cast<size_t>(la));
-  text.append(EXP_GET_STR_ADDR(stackTop()), static_cast<size_t>(lb));
+  // Both are copied into the run's string work area, the left one before the right one's text
+  // is asked for; the temporary is then taken as the operands' are given back. (A long text
+  // built by repeated concatenation cost a heap block of its size at each step besides.)
+  char *work = run().work_area;
+  if (!work)
+    LOGIC_ERROR("ORXNAEX");
+  if (la > 0)
+    std::memcpy(work, EXP_GET_STR_ADDR(stackTop() - 1), static_cast<size_t>(la));
+  if (lb > 0)
+    std::memcpy(work + la, EXP_GET_STR_ADDR(stackTop()), static_cast<size_t>(lb));
   POP_VALUES(2);
-  pushTemporary(EXP_CHAR, text.data(), static_cast<int32_t>(text.size()),
-                static_cast<int32_t>(text.size()));
+  pushTemporary(EXP_CHAR, work, la + lb, la + lb);
 }
 
 void bitwise(const TXT_NODE &e) {
@@ -345,6 +352,7 @@ void BIT_BOOL(int16_t op) {
 
 void ORXNAEX(const TXT_NODE *element) {
   const DepthGuard guard;
+  COUNT_STEP();
   const TXT_NODE &e = *unwrap(element);
   switch (e.kind) {
   case TXT_NUMBER: {

@@ -95,6 +95,7 @@ int32_t TMP_MERSENNE(int32_t n) {
 }
 
 TMP_BLOCK *NEW_TMP_BLOCK(int32_t n, const char *source) {
+  COUNT_STEP(n / kBytesPerStep);
   const int32_t size = TMP_MERSENNE(n) + 4;
   auto *block = static_cast<TMP_BLOCK *>(GET_STORAGE(size));
   block->size = size;

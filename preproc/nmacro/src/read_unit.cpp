@@ -36,6 +36,10 @@ SRC_RECORD *storeRecord(const PP_INPUT_REQUEST &input, const char *text) {
   std::memset(record->text(), ' ', static_cast<size_t>(area));
   if (length > 0)
     std::memcpy(record->text(), text, static_cast<size_t>(length));
+  // The primary source's own pass is not counted against the step limit; what its loops run
+  // again (an included member too) is.
+  if (input.file <= 0)
+    state.steps -= kStepsPerSourceCharacter * (int64_t{area} + 1);
   return record;
 }
 

@@ -21,8 +21,12 @@ void callStorage(PP_SERVICE service, PP_STORAGE_REQUEST &request, int32_t &rc) {
   pp::callService(run().control, service, &request, rc, reason);
 }
 
+} // namespace
+
+RunState &run() { return g_run; }
+
 // A refused get ends the run: the reserved entry carries message 3997.
-[[noreturn]] void storageRefused() {
+void storageRefused() {
   RunState &state = run();
   state.control->return_code = 16;
   if (state.reserve && !state.storage_refused) {
@@ -44,10 +48,6 @@ void callStorage(PP_SERVICE service, PP_STORAGE_REQUEST &request, int32_t &rc) {
   }
   EXIT_TO_DRIVER();
 }
-
-} // namespace
-
-RunState &run() { return g_run; }
 
 void resetRun(PP_CONTROL_BLOCK *control, pp::PliServices *pli) {
   g_run.~RunState();
@@ -108,6 +108,12 @@ void EXIT_TO_DRIVER() {
   if (!state.exit_label)
     throw pp::BlockExit(nullptr, 1);
   state.exit_label->jump(1);
+}
+
+void STEP_LIMIT_REACHED() {
+  run().insert_count = 0;
+  QUEUE_MESSAGE(3955);
+  EXIT_TO_DRIVER();
 }
 
 void LOGIC_ERROR(const char *name, int32_t length) {

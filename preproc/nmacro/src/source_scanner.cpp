@@ -421,6 +421,7 @@ void Scanner::appendToLine(const char *text, int32_t length) {
 }
 
 void Scanner::append(const char *text, int32_t length) {
+  COUNT_STEP(length);
   if (!collection_) {
     appendToLine(text, length);
     return;
@@ -447,6 +448,7 @@ void Scanner::moveToRecord(SRC_RECORD *record, bool write_line) {
 }
 
 void Scanner::fetch() {
+  COUNT_STEP();
   saved_ = cursor();
   if (frames_) {
     if (frames_->position > frames_->length) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace nmac {
 namespace {
@@ -205,8 +206,11 @@ GRP_NODE *enter(GRP_NODE *body, GRP_NODE *group) { return body ? body : after(gr
 
 // Stores TEXT into a CHARACTER variable, growing its buffer to MINIMUM or
 // to the text's Mersenne size.
-void storeChars(CHAR_STORAGE &target, const std::string &text, int32_t minimum = 0) {
+// TEXT may lie in the target's own storage (a variable assigned to itself): it is moved, and a
+// new block leaves the old one where it is until the run ends.
+void storeChars(CHAR_STORAGE &target, std::string_view text, int32_t minimum = 0) {
   const auto length = static_cast<int32_t>(text.size());
+  COUNT_STEP(length / kBytesPerStep);
   if (target.word0 < length || !target.address) {
     const int32_t size = minimum > 0 ? minimum : TMP_MERSENNE(length);
     target.address = static_cast<char *>(GET_STORAGE(size > 0 ? size : 1));
@@ -286,6 +290,7 @@ void Activation::walk(GRP_NODE *root) {
 }
 
 Activation::Flow Activation::execute(GRP_NODE &node) {
+  COUNT_STEP();
   switch (node.kind) {
   case GRP_TXT:
     ORXNSCN(node);
@@ -425,7 +430,10 @@ void Activation::assignment(const TXT_NODE &holder) {
     }
   } else if (type == EXP_CHAR) {
     auto &chars = *static_cast<CHAR_STORAGE *>(storage);
-    const std::string added(EXP_GET_STR_ADDR(top), static_cast<size_t>(EXP_GET_STR_LEN(top)));
+    // The value is read where it lies: a copy of a long text on every assignment cost a block
+    // of its size each time.
+    const int32_t added_length = EXP_GET_STR_LEN(top);
+    const std::string_view added(EXP_GET_STR_ADDR(top), static_cast<size_t>(added_length));
     if (op->number == LEX_EQUALS) {
       storeChars(chars, added);
     } else if (op->number == LEX_DBL_VRULE_EQUALS) {
@@ -438,7 +446,8 @@ void Activation::assignment(const TXT_NODE &holder) {
         EXIT_TO_DRIVER();
       }
       std::string text(chars.address ? chars.address : "", static_cast<size_t>(chars.length));
-      storeChars(chars, text + added);
+      text.append(added);
+      storeChars(chars, text);
     } else {
       QUEUE_MESSAGE(3804);
       EXIT_TO_DRIVER();
@@ -573,6 +582,8 @@ Activation::Flow Activation::doGroup(GRP_NODE &node) {
 }
 
 void Activation::increment(DO_CONTROL &loop) {
+  // A CHARACTER control variable is converted to a number and back at each step.
+  COUNT_STEP(loop.variable_type == EXP_FIXED ? 1 : 8);
   if (loop.variable_type == EXP_FIXED) {
     auto &value = *static_cast<int32_t *>(loop.variable);
     value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(loop.by));

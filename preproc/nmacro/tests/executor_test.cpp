@@ -132,6 +132,20 @@ TEST_F(ExecutorTest, DoCutShortAtTheEndEnds) {
   EXPECT_EQ(compiler.control()->return_code, 8);
 }
 
+// Concatenations read their operands where they lie, a variable's own text included: a
+// variable joined to itself, assigned to itself and appended to itself, numbers joined, and a
+// text of 180,000 characters grown by 20,000 passes, each joined to the pass's number.
+TEST_F(ExecutorTest, ConcatenationsOfAVariableWithItselfAndOfALongText) {
+  const auto out =
+      run({" %DCL (S, T, U, W) CHAR; %DCL (I, L) FIXED;",
+           " %S = 'AB'; %S = S || S; %S = S; %S ||= S;", " %T = 12 || 34; %W = S || '' || T;",
+           " %U = ''; %DO I = 1 TO 20000; %U = U || I || ';'; %END;",
+           " %L = LENGTH(U); %T = SUBSTR(U, 179993);", " %ACTIVATE S, T, W, L;", " S W L T"});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].text, padded(" ABABABAB ABABABAB      12      34   180000   20000;", 72));
+  EXPECT_EQ(compiler.control()->return_code, 0);
+}
+
 std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

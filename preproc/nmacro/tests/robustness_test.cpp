@@ -144,6 +144,56 @@ TEST(Robustness, ComparisonsNestedPastTheStackGive3811) {
   }
 }
 
+// A source whose loops never end, by a loop, a jump back or invocations that double at each
+// level, or whose loop takes much work at each step, stops at the step limit: message 3955,
+// return code 12, nothing held. A long loop that ends runs to its end.
+TEST(Robustness, EndlessLoopsStopAtTheStepLimitWith3955) {
+  std::vector<std::string> doubling = {" %P0: PROC RETURNS(FIXED); RETURN(1); %END;"};
+  for (int level = 1; level <= 40; ++level) {
+    const std::string name = "P" + std::to_string(level);
+    const std::string below = "P" + std::to_string(level - 1);
+    doubling.push_back(" %" + name + ": PROC RETURNS(FIXED); RETURN(" + below + " + " + below +
+                       "); %END;");
+  }
+  doubling.insert(doubling.end(), {" %DCL N FIXED; %N = P40;", " AFTER N;"});
+  const std::vector<std::vector<std::string>> endless = {
+      {" %DO FOREVER; %END;", " AFTER;"},
+      {" %DCL K FIXED; %K = 0; %DO LOOP; %K = K + 1; %END;", " AFTER;"},
+      {" %L: ;", " %GOTO L;", " AFTER;"},
+      {" %DO WHILE ('1'B); %END;", " AFTER;"},
+      {" %DCL I FIXED;", " %DO I = 1 TO 2; %I = 1; %END;", " AFTER;"},
+      {" %P: PROC; DO FOREVER; END; %END;", " %ACTIVATE P;", " P;", " AFTER;"},
+      doubling,
+      // A CHARACTER control variable, converted at each step, and a long value copied at
+      // each: few steps of the loop, much work in each.
+      {" %DCL C CHAR;", " %DO C = 1 TO 2000000000; %END;", " AFTER;"},
+      {" %DCL (I, K) FIXED; %DCL (S, T) CHAR; %S = 'x';", " %DO I = 1 TO 17; %S = S || S; %END;",
+       " %DO FOREVER; %T = S || 'y'; %END;", " AFTER;"},
+  };
+  for (const auto &source : endless) {
+    PpTestCompiler compiler;
+    compiler.setProfile(Profile::Nmacro);
+    compiler.setSource(source);
+    compiler.run(robustnessEntry);
+    std::vector<int32_t> numbers;
+    for (const auto &m : compiler.messages())
+      numbers.push_back(m.number);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{3006, 3955})) << source[0];
+    EXPECT_EQ(compiler.control()->return_code, 12) << source[0];
+    EXPECT_EQ(compiler.outputStream().find("AFTER"), std::string::npos) << source[0];
+    EXPECT_GT(nmac::run().steps, nmac::kStepLimit) << source[0];
+    EXPECT_EQ(compiler.blocksHeld(), 0u) << source[0];
+  }
+  PpTestCompiler ends;
+  ends.setProfile(Profile::Nmacro);
+  ends.setSource({" %DCL (I, K) FIXED; %K = 0;", " %DO I = 1 TO 1000000; %K = K + 1; %END;",
+                  " %ACTIVATE K;", " AFTER K;"});
+  ends.run(robustnessEntry);
+  EXPECT_EQ(ends.control()->return_code, 0);
+  EXPECT_TRUE(ends.messages().empty());
+  EXPECT_NE(ends.outputStream().find("AFTER  1000000;"), std::string::npos) << ends.outputStream();
+}
+
 // Statements, groups, invocations and built-ins leave the value stack as they
 // found it.
 TEST(Robustness, ACleanRunLeavesTheValueStackEmpty) {
@@ -193,12 +243,11 @@ std::vector<std::string> mutate(std::vector<std::string> source, std::mt19937 &r
 // Each mutant runs in a child process with an alarm: a crash or a hang shows
 // as the child's signal.
 TEST(Robustness, SeededMutationsOfTheCorpusEndCleanly) {
-  // The loop cases are left out: a mutated loop bound may make a program
-  // that legitimately runs for a very long time.
+  // The loop cases too: a mutated loop that never ends stops at the step limit.
   const std::vector<std::string> corpus = {
       "main_road",   "plain_text", "units",      "directives", "select_replace",
       "expressions", "subscripts", "invocation", "recursion",  "statement_form",
-      "scanner",     "include",    "trace"};
+      "scanner",     "include",    "trace",      "loops",      "control_errors"};
   std::mt19937 random(2000);
   int failures = 0;
   for (int round = 0; round < 2000 && failures < 3; ++round) {

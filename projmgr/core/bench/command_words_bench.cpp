@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -61,7 +62,8 @@ BENCHMARK(BM_BuildOptions)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Complex
 
 // A solution file of N tool sections, each of whose keys is read, as the tool set reads them.
 void BM_SectionKeys(benchmark::State &state) {
-  const std::string file = "/tmp/section_keys_bench_" + std::to_string(::getpid()) + ".slx";
+  const std::string file = std::filesystem::temp_directory_path().string() +
+                           "/section_keys_bench_" + std::to_string(::getpid()) + ".slx";
   {
     std::ofstream out(file, std::ios::binary);
     for (int64_t i = 0; i < state.range(0); ++i)

@@ -34,6 +34,9 @@ public:
   static void initFileSet(IString &set);
   static void addToActionSet(IString &set, const IString &name);
   static void addToFileSet(IString &set, const IString &name);
+  // Whether a name of a stored file set and a listed file name are one file: a backslash of an
+  // older file set is a slash.
+  static bool sameFileName(const char *stored, const char *listed);
   static int parseActionCount(const IPHCommandParser &parser);
   static int parseFileCount(const IPHCommandParser &parser);
   // At "/action" (or "/file"), in full: the name after it; the parser is left

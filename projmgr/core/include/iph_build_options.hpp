@@ -47,6 +47,10 @@ public:
   static IPHBuildOptions null();
   // Constant texts: copy or merge, never free.
   IPHBuildOptions defaults() const;
+  // What the project's solution gives a new project for the tool (its options file's record,
+  // as the guide copies it), completed from the defaults; the defaults alone without one. The
+  // caller frees the result.
+  IPHBuildOptions solutionDefaults() const;
   IPHBuildOptions get(IPH_BOOLEAN kenning);
   void set();
   void save(IString &stored) const;

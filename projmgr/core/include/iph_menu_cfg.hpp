@@ -165,7 +165,7 @@ public:
 
 private:
   // Delete, move, copy or rename the files, then refresh WINDOW.
-  void runFileItem(unsigned long id, IPHProjectWindow &window);
+  void runFileItem(unsigned long id, IPHProjectWindow &window, const IPHProject::Ptr &project);
 
   unsigned long nextId_ = firstToolId;
   bool leftOutReported_ = false;

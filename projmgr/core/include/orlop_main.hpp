@@ -218,6 +218,13 @@ extern IPHMMake *bw;
 // Filling the tokens: the walk functions, their helpers and the services of
 // options libraries.
 int OrlopFill_File(ORLOP_FILE_TOKEN *file, ORLOP_ARG_RC *record);
+// The files the last run made (its records' targets, in full with "/"): the fill takes such a
+// file of a type an action makes only when an action makes it again, so that an object whose
+// source is gone is not linked.
+void OrlopFill_SetMadeBefore(std::set<std::string> files);
+// After the fill: removes each file the last run made, for the input of a further action, that
+// no action makes now (an object whose source was removed or renamed), with its list of headers.
+void OrlopFill_RemoveStale(ORLOP_ACTIONS_LIST *list);
 int OrlopFill_Action(ORLOP_ACTION_TOKEN *action, ORLOP_ARG_RC *record);
 // 0, 8, 17401 (no target type fits) or 17404 (only a linker's type fits).
 int AddTargetFile(ORLOP_ACTION_TOKEN *action, const char *path);

@@ -46,6 +46,9 @@ public:
   static PHObjectWindow *getObjectWindow();
   bool userMessage(IEvent &event);
   void debug() const;
+  // What Close all projects closes: every project window, then the initial dialog. For a
+  // manager whose message loop a signal ended, so that its windows go as they go in use.
+  void closeEverything();
 
   static IPHInitialDialog *xinitDlg;
 

@@ -17,6 +17,8 @@
 /* With a dependency output, gcc and clang compiles of C and C++ sources  */
 /* also write the headers they read (-MMD) to "<target>.d", which the     */
 /* dependency output includes; make then rebuilds what includes a header. */
+/* Each header is a target of its own there (-MP): a header removed with  */
+/* its #include stops no build.                                           */
 /* A target whose "<target>.d" is missing (made by hand, say) is made      */
 /* again, since nothing tells which headers it read; a "<target>.d" that  */
 /* is there is only read (clang writes it after the target). Of another   */
@@ -64,6 +66,7 @@ headed. = 0       /* the sources whose pattern rule writes its headers */
 inline.0 = 0      /* the variables of inline files, make's text */
 inlines = 0; inlineText = ''; inlineCommand = ''
 unread = 0        /* whether the target that marks unread headers is declared */
+goneNames = ''    /* the removed headers an older list names, made targets */
 nodeps = ''       /* the compilers of C-family sources that list no headers */
 /* Read whole, then taken a line at a time: a line at a time from the   */
 /* file costs a seek and a read each.                                    */
@@ -184,7 +187,7 @@ rulehead: procedure expose ruleHead ruleDir ruleSrc
 
 /* Writes the record gathered so far.                                     */
 flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead ruleDir ruleSrc,
-  depfile headed. unread nodeps
+  depfile headed. unread nodeps goneNames
   select
     when isRule then do
       call emit 'out', ruleHead
@@ -230,7 +233,7 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
 
 /* The headers TARGET read, from its "<target>.d"; without that file the  */
 /* target is made again.                                                  */
-readheaders: procedure expose dep. unread
+readheaders: procedure expose dep. unread goneNames
   parse arg target
   name = makename(slashes(target)); list = makename(slashes(target)'.d')
   if \ unread then do
@@ -239,6 +242,28 @@ readheaders: procedure expose dep. unread
   end
   call emit 'dep', '-include' list
   call emit 'dep', name': $(if $(wildcard' list'),,orx_headers_unread)'
+  call gone slashes(target)'.d'
+  return
+
+/* The headers a list written without -MP names that are gone: targets of */
+/* their own, as -MP makes them, so that a removed header stops no build. */
+gone: procedure expose dep. goneNames
+  parse arg file
+  if stream(file, 'c', 'query exists') = '' then return
+  text = charin(file, 1, chars(file))
+  call stream file, 'c', 'close'
+  text = translate(change(text, '\'|| '0a'x, ' '), '   ', '0a0d09'x)
+  at = pos(': ', text)
+  if at = 0 then return
+  text = substr(text, at + 2)
+  do i = 1 to words(text)
+    name = word(text, i)
+    if right(name, 1) = ':' | right(name, 1) = '\' then iterate
+    if wordpos(name, goneNames) > 0 then iterate
+    if stream(name, 'c', 'query exists') <> '' then iterate
+    goneNames = goneNames name
+    call emit 'dep', name':'
+  end
   return
 
 /* "{dir;dir}name": the name in the first folder that holds it, else in   */
@@ -323,7 +348,7 @@ headers: procedure expose nodeps
     return line
   end
   if wordpos('-c', line) = 0 then return line
-  return line '-MMD -MF "'target'.d" -MQ "'target'"'
+  return line '-MMD -MP -MF "'target'.d" -MQ "'target'"'
 
 isgcc: procedure
   parse arg name

@@ -186,10 +186,10 @@ struct EngineScope {
   ORLOP_ACTION_TOKEN *root = nullptr;
 };
 
-// A fresh folder under /tmp, the working folder while it lives.
+// A fresh folder below the test's temporary folder, the working folder while it lives.
 struct WorkFolder {
   explicit WorkFolder(const std::string &stem) {
-    std::string pattern = "/tmp/" + stem + "_XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "_XXXXXX")).string();
     folder = mkdtemp(pattern.data());
     getcwd(previous, sizeof previous);
     chdir(folder.c_str());

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -110,8 +111,8 @@ TEST(OrlopLoops, GoingOnAsksOnceAndLaterWalksPassSilently) {
 
 // The type graph of a selection: source type -> action -> target type.
 bool tsortFindsALoop(const std::vector<std::array<std::string, 3>> &actions) {
-  char name[] = "/tmp/orlop_tsort_XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = (std::filesystem::temp_directory_path() / "orlop_tsort_XXXXXX").string();
+  const int fd = mkstemp(name.data());
   EXPECT_GE(fd, 0);
   std::ofstream out(name);
   for (const auto &[title, sources, targets] : actions) {
@@ -124,7 +125,7 @@ bool tsortFindsALoop(const std::vector<std::array<std::string, 3>> &actions) {
   const std::string command = std::string("tsort ") + name + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   ::close(fd);
-  std::remove(name);
+  std::remove(name.c_str());
   return status != 0;
 }
 

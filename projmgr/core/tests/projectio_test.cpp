@@ -19,7 +19,7 @@ const std::string kProject = "-Info\r\n+a=1\r\n+b=2\r\n-Other\r\n+c=3\r\n";
 
 std::string bytes(const IString &text) { return std::string(text.data(), text.length()); }
 
-// A rewrite ends with an end-of-file byte; older bytes after it stay.
+// What a rewrite wrote, before the end-of-file byte it ends with.
 std::string content(const std::string &file) {
   const std::string all = readBytes(file);
   return all.substr(0, all.find('\x1A'));

@@ -30,7 +30,7 @@ as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
 # build PROJECT_FOLDER HOME: the build program run there as nobody.
 build() {
   (cd "$1" && as_nobody env HOME="$2" ORX_CONFIG_DIR="$2" CONFIG_PATH="$1/Config" \
-    TMPDIR="$2" ORX_OBJECT_NAMESPACE="read-only-build-$$" \
+    TMPDIR="$2" ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-read-only-build-$$" \
     "$bin/qtrwbld1" /project hello.pxp /make "make -f %makefile%")
 }
 listing() { (cd "$1" && find . -exec stat -c '%n %s %Y %a' {} + | sort); }

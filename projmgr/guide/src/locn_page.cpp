@@ -6,6 +6,7 @@
 #include "guide_texts.hpp"
 #include "kenguide_book.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <icolor.hpp>
 #include <iphexcpt.hpp>
@@ -132,10 +133,14 @@ LocnPage::LocnPage(unsigned long id, KenGuideBook *book, INotebook *notebook)
   ISelectHandler::handleEventsFor(this);
   ISelectHandler::handleEventsFor(&drives);
   ICnrHandler::handleEventsFor(&directoryTree);
+  for (IEntryField *field : {&nameField, &directoryField, &fileField})
+    fieldHandler_.handleEventsFor(field);
   setup(true, Empty);
 }
 
 LocnPage::~LocnPage() {
+  for (IEntryField *field : {&nameField, &directoryField, &fileField})
+    fieldHandler_.stopHandlingEventsFor(field);
   ICnrHandler::stopHandlingEventsFor(&directoryTree);
   ISelectHandler::stopHandlingEventsFor(&drives);
   ISelectHandler::stopHandlingEventsFor(this);
@@ -143,12 +148,12 @@ LocnPage::~LocnPage() {
 
 bool LocnPage::setup(bool fill, Project kind) {
   if (kind <= ZOQ_Local) {
-    // A new project goes below the folder the person started in, shown as
-    // the file system names it.
-    const IString directory = guideText(kDefaults[kind].directory);
-    directoryField.setText(shownPath(startFolder() + "/" + directory));
-    fileField.setText(directory);
+    // A new project goes below the folder the person started in, in a folder
+    // named after it, its project file there named after it too.
+    baseFolder_ = startFolder();
+    directoryFollows_ = fileFollows_ = true;
     nameField.setText(guideText(kDefaults[kind].name));
+    fieldTyped(nameField);
   }
   if (!fill)
     return true;
@@ -178,6 +183,30 @@ bool LocnPage::setup(bool fill, Project kind) {
   }
   presetLocation();
   return true;
+}
+
+bool LocnFieldHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() != IEntryField::changedEvent)
+    return false;
+  if (auto *field = dynamic_cast<IEntryField *>(event.window()))
+    page_.fieldTyped(*field);
+  return false;
+}
+
+void LocnPage::fieldTyped(const IEntryField &field) {
+  if (&field == &directoryField) {
+    directoryFollows_ = false;
+    return;
+  }
+  if (&field == &fileField) {
+    fileFollows_ = false;
+    return;
+  }
+  const IString name = projectName();
+  if (directoryFollows_)
+    directoryField.setText(shownPath(baseFolder_ + "/" + name));
+  if (fileFollows_)
+    fileField.setText(name);
 }
 
 bool LocnPage::focusProjectName() {
@@ -294,15 +323,25 @@ bool LocnPage::presetLocation() {
       if (!directorySet)
         directory = desktop + "\\" + "PL!I_Projects";
       IPHFileSystem(IPHFileSystem::fullName(directory), 0).makePath();
-    } else if (!directorySet && drive == "DEFAULT") {
-      // Without a desktop the project file goes to the folder the person
-      // started in, on the file tree's own drive.
-      selectDrivePrefix('C', false);
-      directory = treeForm(startFolder());
+    } else if (!directorySet && (drive == "DEFAULT" || selectedDrive() == "/")) {
+      // Without a folder chosen the project file goes with the project: the
+      // tree shows the folder the person started in, chosen by no one.
+      if (drive == "DEFAULT")
+        selectDrivePrefix('C', false);
+      IString start = treeForm(startFolder());
+      start.toUpperCase();
+      start.strip();
+      showDirectory(start, true, false);
+      directoryTree.scrollVertically(-20);
+      return true;
     }
+    // A folder of the Linux file tree is read in either form: with slashes, as it is kept, or
+    // with the backslashes and capitals older files hold.
+    directory.strip();
+    if (directorySet && directory.length() > 0 && directory[1] == '/')
+      directory = treeForm(directory);
     directory.toUpperCase();
     if (directory != "DEFAULT") {
-      directory.strip();
       showDirectory(directory);
       directoryTree.scrollVertically(-20);
     }
@@ -337,7 +376,16 @@ bool LocnPage::saveLocation() {
   try {
     IPHPjio lock(full, 2, 2500, 2500);
     const IString drive = selectedDrive();
-    const IString directory = IString::upperCase(selectedDirectory());
+    // A folder of the Linux file tree is kept as Linux names it, in its own case; a drive's
+    // folder as the tree has it.
+    IString directory = selectedDirectory();
+    if (directory.length() > 0 && directory[1] == '/') {
+      std::string path = directory.str();
+      std::replace(path.begin(), path.end(), '\\', '/');
+      directory = IString(path);
+    } else {
+      directory.toUpperCase();
+    }
     writeStringValue("DRIVE", "Plexhall", drive);
     writeStringValue("PRJDIR", "Plexhall", directory);
     return true;

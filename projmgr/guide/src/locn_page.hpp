@@ -8,6 +8,7 @@
 #include <icnrctl.hpp>
 #include <icnrhdr.hpp>
 #include <icnrobj.hpp>
+#include <ihandler.hpp>
 #include <ilistctl.hpp>
 #include <iselhdr.hpp>
 
@@ -30,6 +31,16 @@ struct DirectoryNode {
   DirectoryItem *item = nullptr;
 };
 
+// Reports typing in one of the page's entry fields to the page.
+class LocnFieldHandler : public IHandler {
+public:
+  explicit LocnFieldHandler(class LocnPage &page) : page_(page) {}
+  bool dispatchHandlerEvent(IEvent &event) override;
+
+private:
+  class LocnPage &page_;
+};
+
 class LocnPage : public PlainPage, public ISelectHandler, public ICnrHandler {
 public:
   LocnPage(unsigned long id, KenGuideBook *book, INotebook *notebook);
@@ -48,9 +59,14 @@ public:
   bool selectDefaultDrive();
   bool presetLocation();
 
+  // Typing in FIELD: the project's name names its folder and its project file until the
+  // person types in those fields.
+  void fieldTyped(const IEntryField &field);
+
   DirectoryNode *addDirectoryNode(const IString &name, const IString &path, DirectoryNode *parent);
   bool addDirectories(const IString &path, bool isRoot, DirectoryNode *parent, bool full);
-  void showDirectory(IString path, bool top = true);
+  // Expands the tree along PATH and shows it, selected when SELECT.
+  void showDirectory(IString path, bool top = true, bool select = true);
   IString selectedDirectory() const;
 
   IEntryField &nameEntry() { return nameField; }
@@ -83,4 +99,9 @@ private:
   IStaticText fileLabel;
   IEntryField fileField;
   std::map<std::string, DirectoryNode> nodes_;
+  LocnFieldHandler fieldHandler_{*this};
+  // The folder below which the project's folder is proposed.
+  IString baseFolder_;
+  bool directoryFollows_ = true;
+  bool fileFollows_ = true;
 };

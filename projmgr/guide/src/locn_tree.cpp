@@ -91,7 +91,7 @@ bool LocnPage::treeExpanded(IContainerObject *object, IContainerControl *) {
   return true;
 }
 
-void LocnPage::showDirectory(IString path, bool top) {
+void LocnPage::showDirectory(IString path, bool top, bool select) {
   if (top)
     path.toUpperCase();
   // Below the root "/" the tree's names go by backslashes ("/\\TMP\\A"),
@@ -101,7 +101,7 @@ void LocnPage::showDirectory(IString path, bool top) {
   path.stripTrailing('\\');
   const unsigned slash = path.lastIndexOf('\\');
   if (slash > 0)
-    showDirectory(path.subString(1, slash - 1), false);
+    showDirectory(path.subString(1, slash - 1), false, select);
   else if (path != "/")
     path += '\\';
   const auto found = nodes_.find(path.str());
@@ -110,7 +110,8 @@ void LocnPage::showDirectory(IString path, bool top) {
         (IString("The key ") + path + " is not in the collection.").data());
   if (!top)
     directoryTree.expand(found->second.item);
-  directoryTree.setSelected(found->second.item);
+  if (select)
+    directoryTree.setSelected(found->second.item);
   directoryTree.scrollToObject(found->second.item);
 }
 

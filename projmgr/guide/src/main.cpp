@@ -63,8 +63,9 @@ int main(int argc, char **argv) {
     setGuideLanguage(nullptr);
     return 0;
   } catch (const IException &error) {
-    IMessageBox(IWindow::desktopWindow())
-        .show(error.text(0) != nullptr ? error.text(0) : "", IMessageBox::catastrophic);
+    const char *text = error.text(0) != nullptr ? error.text(0) : "";
+    std::cerr << "plisguide: " << text << "\n";
+    IMessageBox(IWindow::desktopWindow()).show(text, IMessageBox::catastrophic);
   } catch (...) {
     IMessageBox(IWindow::desktopWindow())
         .show("Error: An unknown exception occurred.", IMessageBox::catastrophic);

@@ -14,10 +14,11 @@ bool knownKind(int kind) { return kind >= Empty && kind <= ZOQ_Local; }
 } // namespace
 
 IString buildName(const IString &name) {
-  IString upper = IString::upperCase(name);
-  upper.strip();
+  // In the case typed: a Linux program's name is as much its case as its letters.
+  IString typed = name;
+  typed.strip();
   std::string result;
-  for (char c : upper.str())
+  for (char c : typed.str())
     if (kNameCharacters.find(c) != std::string_view::npos)
       result += c;
   if (!result.empty() && kLetters.find(result.front()) == std::string_view::npos)

@@ -14,6 +14,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <strings.h>
+
 CreationPages::~CreationPages() = default;
 
 IString optionFileName(const IString &file) {
@@ -45,6 +48,19 @@ IString directorySetting(IString directory) {
   if (directory.length() > 0 && directory[directory.length()] == ':')
     directory += '\\';
   return directory;
+}
+
+// Whether NAME is the project file the guide was started for (IPH.PROJECT) or its options file.
+bool isOpenProjectFile(const IString &name) {
+  const char *open = std::getenv("IPH.PROJECT");
+  if (open == nullptr || *open == '\0')
+    return false;
+  const IString projectName = IPHFileSystem(IString(open), 1).qualifiedName();
+  const std::string given = IPHFileSystem(name, 1).qualifiedName().str();
+  for (const IString &candidate : {projectName, optionFileName(projectName)})
+    if (strcasecmp(candidate.str().c_str(), given.c_str()) == 0)
+      return true;
+  return false;
 }
 
 bool isDriveRoot(const IString &name) {
@@ -162,10 +178,19 @@ int ProjectCreation::generateProject(const CreationPages &pages, const IString &
   const IString options = optionFileName(projectFile);
   const IPHFileSystem project(projectFile, 1);
   const IPHFileSystem optionFile(options, 1);
+  // The project the manager started the guide from keeps its files, whatever is answered.
+  for (const IPHFileSystem *file : {&project, &optionFile})
+    if (file->is() && isOpenProjectFile(file->qualifiedName()))
+      fail(replacePlaceholders(guideText(9025), file->qualifiedName()));
   if (project.is() || optionFile.is()) {
-    const IString existing = project.is() ? project.qualifiedName() : optionFile.qualifiedName();
-    if (showMessage(replacePlaceholders(guideText(9021), existing), pages.messageOwner()) !=
-        IMessageBox::yes)
+    IString existing = project.is() ? project.qualifiedName() : optionFile.qualifiedName();
+    if (project.is() && optionFile.is())
+      existing += guideText(9102) + optionFile.qualifiedName();
+    IMessageBox box(pages.messageOwner());
+    // No unless the person chooses Yes: what the files hold is lost.
+    if (box.show(replacePlaceholders(guideText(9021), existing),
+                 static_cast<unsigned long>(IMessageBox::yesNoButton | IMessageBox::warningIcon |
+                                            IMessageBox::defButton2)) != IMessageBox::yes)
       fail(guideText(9008));
     if (project.is() && deleteFile(projectFile) == 0)
       fail(guideText(9022) + projectFile);

@@ -107,10 +107,10 @@ TEST_F(KenGuideBookTest, KindChangesSetTitleAndPageSets) {
   EXPECT_TRUE(book->button(GuideBook::finishId).isEnabled());
   EXPECT_EQ(book->viewText().str(), text(5043) + "  (3" + text(9100) + ")");
   EXPECT_EQ(book->filePage().nameEntry().text(), text(12009));
-  EXPECT_EQ(book->locnPage().fileEntry().text(), text(12009));
-  // Below the folder the guide was started in.
+  // Named after the project, below the folder the guide was started in.
+  EXPECT_EQ(book->locnPage().fileEntry().text(), text(5102));
   EXPECT_EQ(book->locnPage().directoryEntry().text(),
-            fs::current_path().string() + "/" + text(12009));
+            fs::current_path().string() + "/" + text(5102));
   choose(5041);
   EXPECT_EQ(book->viewText().str(), text(5041) + "  (3" + text(9100) + ")");
   EXPECT_EQ(tabs(), (std::vector<std::string>{text(5079), text(5031), text(5003)}));
@@ -205,7 +205,7 @@ TEST_F(KenGuideBookTest, TurningToTheProgramPageProposesFromTheProjectName) {
   choose(5041);
   book->locnPage().nameEntry().setText("my-proj 1");
   book->turnToPage(book->fileHandle());
-  EXPECT_EQ(book->filePage().nameEntry().text(), "MYPROJ1");
+  EXPECT_EQ(book->filePage().nameEntry().text(), "myproj1");
   EXPECT_EQ(book->filePage().headingText().text(), text(7002) + text(5004));
 }
 

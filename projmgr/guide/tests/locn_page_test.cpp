@@ -55,6 +55,15 @@ struct LocnPageTest : GuideFixture {
     std::sort(texts.begin(), texts.end());
     return texts;
   }
+  // TEXT typed at the end of FIELD, or in place of its text when REPLACE, as a person types.
+  static void typeInto(IEntryField &field, const std::string &text, bool replace = false) {
+    if (replace)
+      field.selectAll();
+    else
+      field.selectRange(field.text().size(), field.text().size());
+    for (char c : text)
+      SendMessageA(field.handle(), WM_CHAR, static_cast<unsigned char>(c), 0);
+  }
   static IContainerObject *node(LocnPage &page, const std::string &key) {
     return page.nodes().at(key).item;
   }
@@ -106,11 +115,11 @@ TEST_F(LocnPageTest, StartedFromTheRootTheManagersStartFolderIsTaken) {
   StartedIn started(start);
   fs::current_path("/");
   auto locn = page();
-  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(12005));
+  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(5100));
   // A PWD that names another folder than the current one is not taken.
   fs::current_path(dir);
   locn->setup(false, Empty);
-  EXPECT_EQ(locn->directoryEntry().text(), dir + "/" + text(12005));
+  EXPECT_EQ(locn->directoryEntry().text(), dir + "/" + text(5100));
 }
 
 TEST_F(LocnPageTest, DefaultsFollowTheKind) {
@@ -120,15 +129,40 @@ TEST_F(LocnPageTest, DefaultsFollowTheKind) {
   locn->setup(false, ZOQ_NFS);
   // Below the folder the person started in, as the file system names it,
   // whatever IPLIDIR is.
-  EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(12009));
-  EXPECT_EQ(locn->fileEntry().text(), text(12009));
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(5102));
+  EXPECT_EQ(locn->fileEntry().text(), text(5102));
   EXPECT_EQ(locn->nameEntry().text(), text(5102));
   locn->nameEntry().setText("typed");
   locn->setup(false, Existing);
   EXPECT_EQ(locn->nameEntry().text(), "typed");
   ::setenv("IPLIDIR", "", 1);
   locn->setup(false, Empty);
-  EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(12005));
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(5100));
+}
+
+// Typing the project's name names its folder below the start folder and its project file,
+// in the case typed, until the person types in those fields; without a folder chosen in the
+// tree the project file goes into the project's folder.
+TEST_F(LocnPageTest, TheProjectsNameNamesItsFolderAndItsFileUntilTheyAreTyped) {
+  const std::string home = dir + "/started here";
+  StartedIn started(home);
+  auto locn = page();
+  typeInto(locn->nameEntry(), "Calc", true);
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/Calc");
+  EXPECT_EQ(locn->fileEntry().text(), "Calc");
+  EXPECT_TRUE(locn->selectedDirectory().isEmpty()) << "no folder chosen in the tree";
+  EXPECT_EQ(shownPath(locn->projectFile()).str(), home + "/Calc/Calc.PXP");
+  typeInto(locn->fileEntry(), "2");
+  typeInto(locn->nameEntry(), "x");
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/Calcx");
+  EXPECT_EQ(locn->fileEntry().text(), "Calc2") << "typed, it stays";
+  typeInto(locn->directoryEntry(), "y");
+  typeInto(locn->nameEntry(), "z");
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/Calcxy");
+  // A new kind proposes again.
+  locn->setup(false, ZOQ_Local);
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(5103));
+  EXPECT_EQ(locn->fileEntry().text(), text(5103));
 }
 
 TEST_F(LocnPageTest, ProjectDirectoryAndCompleteness) {
@@ -186,11 +220,17 @@ TEST_F(LocnPageTest, TheFileTreeIsOneRootAndTheTreeStartsInTheStartFolder) {
   EXPECT_EQ(drives.itemText(2), "D:    [DATA]");
   EXPECT_EQ(locn->selectedDrive().str(), "/");
   EXPECT_EQ(children(*locn, nullptr), (std::vector<std::string>{"/"}));
-  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(12005));
+  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(5100));
+  // Shown, not chosen: the project file goes into the project's folder.
   std::string shown = start;
   std::replace(shown.begin() + 1, shown.end(), '/', '\\');
-  EXPECT_EQ(locn->selectedDirectory().str(), shown);
-  EXPECT_EQ(shownPath(locn->projectFile()).str(), start + "/" + text(12005) + ".PXP");
+  EXPECT_EQ(locn->selectedDirectory().str(), "");
+  const std::string above = shown.substr(1, shown.rfind('\\') - 1);
+  EXPECT_FALSE(
+      locn->tree().isCollapsed(node(*locn, "/\\" + IString::upperCase(above.c_str()).str())))
+      << "opened down to the start folder";
+  EXPECT_EQ(shownPath(locn->projectFile()).str(),
+            start + "/" + text(5100) + "/" + text(5100) + ".PXP");
   // Another folder chosen is remembered, and the next page opens there.
   std::string other = dir + "/ur/other";
   std::replace(other.begin(), other.end(), '/', '\\');
@@ -199,7 +239,16 @@ TEST_F(LocnPageTest, TheFileTreeIsOneRootAndTheTreeStartsInTheStartFolder) {
   StartedIn elsewhere(dir + "/elsewhere");
   auto next = page();
   EXPECT_EQ(next->selectedDrive().str(), "/");
-  EXPECT_EQ(shownPath(next->projectFile()).str(), dir + "/ur/other/" + text(12005) + ".PXP");
+  EXPECT_EQ(shownPath(next->projectFile()).str(), dir + "/ur/other/" + text(5100) + ".PXP");
+  // Kept as Linux names the folder, in its case; the form older guides kept (backslashes,
+  // capitals) is still read.
+  EXPECT_EQ(std::string(readenv("PRJDIR", "Plexhall")), dir + "/ur/other");
+  std::string older = "/" + dir.substr(1) + "/UR/OTHER";
+  std::replace(older.begin() + 1, older.end(), '/', '\\');
+  older = IString::upperCase(older.c_str()).str();
+  writeStringValue("PRJDIR", "Plexhall", older.c_str());
+  auto third = page();
+  EXPECT_EQ(shownPath(third->projectFile()).str(), dir + "/ur/other/" + text(5100) + ".PXP");
 }
 
 TEST_F(LocnPageTest, ARemovableDriveWithoutAMediumShowsItsRootAloneAndNoMessage) {
@@ -229,7 +278,7 @@ TEST_F(LocnPageTest, ShowDirectoryOpensThePathAndSelectsIt) {
   EXPECT_TRUE(locn->tree().isCollapsed(node(*locn, "D:\\WORK\\PLI")));
   EXPECT_TRUE(locn->tree().isSelected(node(*locn, "D:\\WORK\\PLI")));
   EXPECT_EQ(locn->selectedDirectory().str(), "D:\\Work\\Pli");
-  EXPECT_EQ(locn->projectFile().str(), "D:\\Work\\Pli\\" + text(12005) + ".PXP");
+  EXPECT_EQ(locn->projectFile().str(), "D:\\Work\\Pli\\" + text(5100) + ".PXP");
   locn->showDirectory("D:");
   EXPECT_EQ(locn->selectedDirectory().str(), "D:");
   EXPECT_THROW(locn->showDirectory("C:\\PLI"), IException) << "C: is not the drive shown";

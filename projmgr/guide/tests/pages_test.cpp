@@ -29,8 +29,8 @@ TEST_F(PagesTest, FileProposesOncePerKind) {
   EXPECT_EQ(page.nameEntry().text(), text(12005));
   EXPECT_EQ(page.title().str(), text(5004));
   page.initPage(Empty, "my-proj 1");
-  EXPECT_EQ(page.nameEntry().text(), "MYPROJ1");
-  EXPECT_EQ(page.nameEntry().selectedText(), "MYPROJ1");
+  EXPECT_EQ(page.nameEntry().text(), "myproj1");
+  EXPECT_EQ(page.nameEntry().selectedText(), "myproj1");
   page.nameEntry().setText("EDITED");
   page.initPage(Empty, "other");
   EXPECT_EQ(page.nameEntry().text(), "EDITED") << "the user's edit stays";

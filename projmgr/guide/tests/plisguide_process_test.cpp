@@ -61,9 +61,10 @@ struct PlisguideProcess : ::testing::Test {
   std::pair<std::string, int> plisguide(const std::string &script, bool configPath = true) {
     writeBytes(dir + "/input.script", script);
     const std::string command =
-        "cd " + shellWord(dir) + " && env -u IPLIFDIR -u REDEV -u DRIVE -u PRJDIR" +
-        " -u SOLUTION_LANG_SUPPORT" + (configPath ? "" : " CONFIG_PATH=") +
-        " ORX_CONFIG_DIR=" + shellWord(dir + "/config") +
+        "mkdir -p " + shellWord(dir + "/tmp") + " && cd " + shellWord(dir) +
+        " && env -u IPLIFDIR -u REDEV -u DRIVE -u PRJDIR -u XDG_RUNTIME_DIR" +
+        " -u SOLUTION_LANG_SUPPORT TMPDIR=" + shellWord(dir + "/tmp") +
+        (configPath ? "" : " CONFIG_PATH=") + " ORX_CONFIG_DIR=" + shellWord(dir + "/config") +
         " ORX_DRIVE_MAP=" + shellWord("C=" + dir + "/driveC;D=" + dir + "/driveD") +
         " ORX_DESKTOP_DIR='D:\\DESK' IPLIDIR='C:\\PLI'" +
         (configPath ? " CONFIG_PATH='C:\\CFG'" : "") + " PATH=" + shellWord(bin) +
@@ -115,7 +116,7 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_TRUE(fs::is_regular_file(folderName + "/HELLO.PXP"));
   EXPECT_EQ(readBytes(folderName + "/HELLO.PXO"), readBytes(dir + "/driveC/CFG/DRPLI.PXO"));
   const std::string project = readBytes(folderName + "/HELLO.PXP");
-  EXPECT_NE(project.find("+target=HELLO\r\n"), std::string::npos) << project;
+  EXPECT_NE(project.find("+target=hello\r\n"), std::string::npos) << "as typed: " << project;
   EXPECT_EQ(boxes(),
             std::vector<std::string>{text(9009) + dir + "/driveD/DESK/PL!I_Projects/HELLO.PXP"});
   EXPECT_EQ(stored("DRIVE"), "D:");
@@ -161,8 +162,8 @@ TEST_F(PlisguideProcess, FinishOnAnIncompletePageShowsWhyAndTheGuideGoesOn) {
   EXPECT_EQ(shown[0], text(9001));
   // The paths as the file system has them; the project folder below the
   // folder the guide was started in.
-  EXPECT_EQ(shown[1], text(9009) + dir + "/driveD/DESK/PL!I_Projects/" + text(12005) + ".PXP");
-  EXPECT_TRUE(fs::is_directory(dir + "/" + text(12005)));
+  EXPECT_EQ(shown[1], text(9009) + dir + "/driveD/DESK/PL!I_Projects/again.PXP");
+  EXPECT_TRUE(fs::is_directory(dir + "/again"));
 }
 
 // Keys alone, from the start: the kind list has the focus (Down chooses
@@ -190,9 +191,24 @@ TEST_F(PlisguideProcess, TheKindListTakesKeysAtOnceAndEnterPressesNext) {
   EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));
 }
 
+// A language this installation does not deliver: the guide names the library it needs.
+TEST_F(PlisguideProcess, AMissingLanguageLibraryIsNamed) {
+  const std::string command =
+      "cd " + shellWord(dir) +
+      " && SOLUTION_LANG_SUPPORT=';DEU' ORX_MODAL_LOG=" + shellWord(modalLog) +
+      " /usr/bin/timeout 60 " + shellWord(bin + "/plisguide") + " 2>&1";
+  const auto [output, status] = run(command);
+  const std::string text = "LoadLibrary ORXWSDEU: The module was not found.";
+  EXPECT_EQ(output, "plisguide: " + text + "\n");
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>{text});
+}
+
 TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {
   const auto [output, status] = plisguide("click #1581 20 24\nkey ESCAPE\n");
   EXPECT_EQ(status, 0) << output;
+  // Without XDG_RUNTIME_DIR, the window's drawing says nothing on standard error.
+  EXPECT_EQ(output, "");
   EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(fs::exists(dir + "/driveD/DESK/PL!I_Projects/ZOQLOCAL.PXP"));
   EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));

@@ -3,12 +3,12 @@
 #include "guide_fixture.h"
 
 TEST(BuildName, ProposalsFromProjectNames) {
-  const std::pair<const char *, const char *> cases[] = {{"my-proj 1", "MYPROJ1"},
-                                                         {"123abc", "P123ABC"},
-                                                         {"verylongprojectname", "VERYLONG"},
+  const std::pair<const char *, const char *> cases[] = {{"my-proj 1", "myproj1"},
+                                                         {"123abc", "P123abc"},
+                                                         {"verylongprojectname", "verylong"},
                                                          {"12345678", "P1234567"},
                                                          {"-+ !", ""},
-                                                         {"  pay roll  ", "PAYROLL"},
+                                                         {"  Pay Roll  ", "PayRoll"},
                                                          {"", ""}};
   for (const auto &[name, expected] : cases)
     EXPECT_EQ(buildName(name).str(), expected) << name;
@@ -19,9 +19,9 @@ using ProgramNameTest = GuideFixture;
 TEST_F(ProgramNameTest, DefaultProjectNameGivesTheDefaultProgramName) {
   for (int kind = Empty; kind <= ZOQ_Local; ++kind) {
     EXPECT_EQ(proposedProgramName(kind, defaultProjectName(kind)).str(), text(12005 + 2 * kind));
-    EXPECT_EQ(proposedProgramName(kind, "my-proj 1").str(), "MYPROJ1");
+    EXPECT_EQ(proposedProgramName(kind, "my-proj 1").str(), "myproj1");
   }
-  EXPECT_NE(text(5100), buildName(text(5100)).str());
+  EXPECT_NE(text(12005), buildName(text(5100)).str()) << "the default gives the default";
 }
 
 TEST_F(ProgramNameTest, KindOutsideTheListIsMain) {

@@ -133,10 +133,12 @@ TEST_F(ProjectCreationTest, NoOptionsFileAlongConfigPathLeavesTheProjectFile) {
 TEST_F(ProjectCreationTest, ExistingFilesAreReplacedOnlyAfterYes) {
   struct Case {
     bool project, options;
-    const char *named;
-  } cases[] = {{true, true, "C:\\WORK\\HELLO\\HELLO.PXP"},
-               {true, false, "C:\\WORK\\HELLO\\HELLO.PXP"},
-               {false, true, "C:\\WORK\\HELLO\\HELLO.PXO"}};
+    std::string named;
+  } cases[] = {{true, true,
+                full("C:\\WORK\\HELLO\\HELLO.PXP") + guideText(9102).str() +
+                    full("C:\\WORK\\HELLO\\HELLO.PXO")},
+               {true, false, full("C:\\WORK\\HELLO\\HELLO.PXP")},
+               {false, true, full("C:\\WORK\\HELLO\\HELLO.PXO")}};
   for (const Case &c : cases) {
     fs::remove_all(onDisk("C:\\WORK"));
     fs::create_directories(onDisk("C:\\WORK\\HELLO"));
@@ -148,8 +150,9 @@ TEST_F(ProjectCreationTest, ExistingFilesAreReplacedOnlyAfterYes) {
     OrxScriptMessageBoxAnswer(IDNO);
     EXPECT_EQ(createFailure(), text(9008));
     EXPECT_EQ(std::string(lastBox().text),
-              replacePlaceholders(guideText(9021), full(c.named)).str());
+              replacePlaceholders(guideText(9021), c.named.c_str()).str());
     EXPECT_EQ(lastBox().type & 0xF, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(lastBox().type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2)) << "Enter says No";
     EXPECT_EQ(listing(dir), before);
 
     OrxScriptMessageBoxAnswer(IDYES);
@@ -157,6 +160,27 @@ TEST_F(ProjectCreationTest, ExistingFilesAreReplacedOnlyAfterYes) {
     EXPECT_EQ(setting(onDisk("C:\\WORK\\HELLO\\HELLO.PXP"), "BuildInfo", "target"), "HELLO");
     EXPECT_EQ(readBytes(onDisk("C:\\WORK\\HELLO\\HELLO.PXO")),
               readBytes(onDisk("C:\\CFG\\DRPLI.PXO")));
+  }
+}
+
+// Started from a project's window, the guide never replaces that project's files, whatever is
+// answered: it says why and creates nothing.
+TEST_F(ProjectCreationTest, TheOpenProjectsFilesAreNeverReplaced) {
+  for (const char *open : {"C:\\WORK\\HELLO\\HELLO.PXP", "C:\\WORK\\HELLO\\hello.pxp"}) {
+    fs::remove_all(onDisk("C:\\WORK"));
+    fs::create_directories(onDisk("C:\\WORK\\HELLO"));
+    writeBytes(onDisk("C:\\WORK\\HELLO\\HELLO.PXP"), "open project");
+    writeBytes(onDisk("C:\\WORK\\HELLO\\HELLO.PXO"), "its options");
+    ::setenv("IPH.PROJECT", open, 1);
+    const auto before = listing(dir);
+    const DWORD boxes = OrxMessageBoxCount();
+    EXPECT_EQ(createFailure(),
+              replacePlaceholders(guideText(9025), full("C:\\WORK\\HELLO\\HELLO.PXP")).str());
+    EXPECT_EQ(OrxMessageBoxCount(), boxes) << "nothing asked";
+    EXPECT_EQ(listing(dir), before);
+    EXPECT_EQ(readBytes(onDisk("C:\\WORK\\HELLO\\HELLO.PXP")), "open project");
+    EXPECT_EQ(readBytes(onDisk("C:\\WORK\\HELLO\\HELLO.PXO")), "its options");
+    ::unsetenv("IPH.PROJECT");
   }
 }
 

@@ -71,7 +71,7 @@ struct WholeGuideTest : GuideFixture {
 
 TEST_F(WholeGuideTest, FinishCreatesRemembersAndOpensTheProject) {
   fillIn("hello");
-  EXPECT_EQ(book->filePage().nameEntry().text(), "HELLO");
+  EXPECT_EQ(book->filePage().nameEntry().text(), "hello") << "in the case typed";
   SendMessageA(book->handle(), WM_COMMAND, GuideBook::finishId, 0);
   EXPECT_TRUE(fs::is_directory(onDisk("D:\\WORK\\HELLO")));
   EXPECT_TRUE(fs::exists(onDisk("D:\\WORK\\HELLO.PXP")));

@@ -5,6 +5,7 @@
 #include <iphplat.hpp>
 #include <iphsem.hpp>
 #include <iphtrace.hpp>
+#include <orxwenv.h>
 #include <phobjw.hpp>
 
 #include <win32/console.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -21,6 +23,8 @@
 namespace {
 std::atomic<DWORD> mainThread{0};
 std::atomic<int> endingSignal{0};
+// How long the manager's end waits for what its consoles run to stop.
+constexpr DWORD kConsolesEndMs = 5000;
 
 // A signal that ends the manager (a terminal's close, Ctrl+C, kill) ends its message loop, so
 // that it ends as its last window ends it: its shared memory and named objects go with it.
@@ -61,6 +65,19 @@ void keepTheStartFolder() {
   if (::getcwd(folder, sizeof folder) != nullptr)
     SetEnvironmentVariableA("PWD", folder);
 }
+// The language library SOLUTION_LANG_SUPPORT names (ORXWRENG without it), as the utilities
+// form its name.
+std::string wantedLanguageLibrary() {
+  const char *value = readenv("SOLUTION_LANG_SUPPORT", "Plexhall");
+  std::string code = value != nullptr ? value : "";
+  if (const size_t semicolon = code.find(';'); semicolon != std::string::npos)
+    code = code.substr(semicolon + 1);
+  if (code.empty())
+    code = "ENG";
+  char name[64];
+  std::snprintf(name, sizeof name, "ORXWR%3.40s", code.c_str());
+  return name;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -73,7 +90,16 @@ int main(int argc, char **argv) {
   try {
     trace.traceExceptions();
     IApplication::current().setArgs(argc, argv);
-    IApplication::current().setUserResourceLibrary(resourceFileName());
+    // Loaded by the name the language code gives, so that a missing one is named.
+    const char *library = resourceFileName();
+    IApplication::current().setUserResourceLibrary(
+        *library != '\0' ? library : wantedLanguageLibrary().c_str());
+  } catch (const IException &error) {
+    IPHTrace("main(int,char**)", 1, "IPH3Main")
+        .write("Initialisation of the user interface of the class library failed.");
+    // Its texts are in the language library: without it only this line can tell why.
+    std::fprintf(stderr, "phprep: %s\n", error.text() != nullptr ? error.text() : "");
+    return 1;
   } catch (...) {
     IPHTrace("main(int,char**)", 1, "IPH3Main")
         .write("Initialisation of the user interface of the class library failed.");
@@ -82,6 +108,14 @@ int main(int argc, char **argv) {
   const int result = phprep(argc, argv);
   if (result == 0) {
     IApplication::current().run();
+    // Ended by a signal, the manager stops the builds and programs of its consoles as their
+    // stop does; a console that shows how its program ended still closes on its key.
+    OrxEndConsoles(endingSignal.load() != 0, kConsolesEndMs);
+    // A signal ended the loop with the windows open (the object window, which the last close
+    // destroys, is still there): they close as Close all projects closes them, and with no loop
+    // running no dialog of theirs is open to refuse it.
+    if (endingSignal.load() != 0 && hwndPHObject != nullptr)
+      phprepState().objectWindow->closeEverything();
     phprepReleaseRequestArea();
     delete phprepState().objectWindow;
   }

@@ -5,8 +5,9 @@
 # and the one typed there is the one the next Build runs; "Show the
 # makefile generator" checked (with asking, as by default) makes the next
 # Build show the generator's window, with its lists of actions and files
-# and its Make and Stop buttons, where Make and then Exit (saving) lead on
-# to make. With both Display switches off, a makefile changed by hand is
+# and its Make and Stop buttons: Make and then Exit without saving end the
+# build, saying that the makefile was not saved (make does not run on the
+# old one); Make and then Save and exit lead on to make. With both Display switches off, a makefile changed by hand is
 # not replaced: the Build console tells so and the build ends with errors;
 # with "Ask before replacing a makefile changed by hand" on, the Build asks
 # in a box, and Yes writes the makefile again. Screenshots of each step go
@@ -100,10 +101,37 @@ xdotool key x
 box=$(window "Makefile Generator" 20) || fail "Exit asked nothing of the made makefile"
 to "$box"
 xdotool key Return
+# Exit without saving: make does not run on the makefile there was.
+build_ended_unsaved() {
+  shows "$build" "The makefile made in the makefile generator's window was not saved: make does not run on the makefile there was." &&
+    shows "$build" "The build ended with errors."
+}
+await 300 build_ended_unsaved || fail "Exit without saving did not end the build so: $(console "$build")"
+console "$build" | grep -qx 'make -k -f calc.MAK' && fail "make ran on the old makefile: $(console "$build")"
+[ -e "$src/calc" ] && fail "a program was made without the makefile saved"
+shot 05-not-saved
+dismiss "$build"
+# Make, then Save and exit: the Build goes on to make.
+to "$main"
+xdotool key ctrl+b
+generator=$(window Calc 60) || fail "the second Build showed no makefile generator's window"
+sleep 1
+click_in "$generator" 40 427
+results=$(window "Makefile Generator Results - MAIN.PXP" 60) || fail "Make showed no results the second time"
+to "$results"
+xdotool key Escape
+await 50 unlisted "Makefile Generator Results - MAIN.PXP" || fail "Esc left the results open"
+to "$generator"
+xdotool keydown alt key p keyup alt
+await 50 menu_open || fail "Alt+P opened no pull-down of the generator"
+xdotool key a
+box=$(window "Makefile Generator" 20) || fail "Save and exit asked nothing"
+to "$box"
+xdotool key Return
 await 300 ended "$build" 0 || fail "the Build after the generator's window did not end with 0: $(console "$build")"
 shows "$build" 'make -k -f calc.MAK' || fail "the Build did not run the make command typed: $(console "$build")"
 [ -x "$src/calc" ] || fail "the Build made no program calc"
-shot 05-built
+shot 06-built
 dismiss "$build"
 
 # Both Display switches off: a makefile changed by hand stays, and the

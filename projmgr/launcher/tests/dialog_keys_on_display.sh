@@ -36,16 +36,14 @@ first=$(window Plexhall 20) || fail "no first dialog Plexhall"
 check_dialog_keys Plexhall 01_first Escape
 program_ends "Esc in the first dialog"
 # Enter is its Open project (the first dialog stays behind the file dialog
-# it owns): the file dialog's keys, Esc, which ends the manager too; Enter
-# again on the full name typed opens the project.
+# it owns): the file dialog's keys, Esc, which brings the first dialog
+# back; Enter again on the full name typed opens the project.
 start
 first=$(window Plexhall 20) || fail "no first dialog Plexhall the second time"
 check_dialog_keys Plexhall 02_first-enter none
 xdotool key Return
 check_dialog_keys "Open project" 03_open Escape
-program_ends "Esc in the first dialog's Open project"
-start
-first=$(window Plexhall 20) || fail "no first dialog Plexhall the third time"
+first=$(window Plexhall 20) || fail "Esc in the first dialog's Open project did not bring the first dialog back"
 check_dialog_keys Plexhall 04_first-enter none
 xdotool key Return
 check_dialog_keys "Open project" 05_open-enter none
@@ -97,7 +95,9 @@ check_dialog_keys "Settings - Hello" 10_settings Escape
 menu_key e t t
 check_dialog_keys "Settings - Hello" 11_settings-enter Return
 
-# The product information: Enter, then Esc.
+# The product information: Enter, then Esc (once the start-up logo of the
+# project's opening has gone by itself, its title the same).
+await 100 unlisted "Product Information" || fail "the start-up logo did not go by itself"
 menu_key h p
 check_dialog_keys "Product Information" 12_information Return notab
 menu_key h p

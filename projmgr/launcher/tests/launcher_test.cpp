@@ -314,13 +314,27 @@ TEST(LauncherProgram, AMissingProjectSaysWhy) {
   const std::string dir = folder();
   const std::string err = dir + "/stderr";
   const std::string name = dir + "/none.pxp";
-  const std::string command = "timeout 20 " + std::string(std::getenv("ORX_PHPREP")) + " '" +
-                              name + "' </dev/null 2>'" + err + "'";
+  const std::string command = "timeout 20 " + std::string(std::getenv("ORX_PHPREP")) + " '" + name +
+                              "' </dev/null 2>'" + err + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(readBytes(err), std::string(IPHMessageText(16429, name.c_str()).data()) +
-                                "\nphprep: cannot open " + name +
-                                ": No such file or directory\n");
+                                "\nphprep: cannot open " + name + ": No such file or directory\n");
+}
+} // namespace
+
+namespace {
+// A language this installation does not deliver: the library it needs is named, on standard
+// error, and the manager does not start.
+TEST(LauncherProgram, AMissingLanguageLibraryIsNamed) {
+  const std::string err = folder() + "/stderr";
+  const std::string command = "SOLUTION_LANG_SUPPORT=';DEU' timeout 20 " +
+                              std::string(std::getenv("ORX_PHPREP")) + " </dev/null 2>'" + err +
+                              "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(readBytes(err), "phprep: LoadLibrary ORXWRDEU: The module was not found.\n");
 }
 } // namespace

@@ -72,21 +72,12 @@ dialog_ends_it() {
   xdotool key Escape
   nothing_left "$1 and Esc in the initial dialog"
 }
-# New project in the initial dialog, through the product information, to
-# the guide's kind page.
+# New project in the initial dialog, to the guide's kind page.
 new_project() {
   dialog=$(window Plexhall 20) || fail "phprep showed no initial dialog"
   to "$dialog"
   xdotool keydown alt key n keyup alt
-  # The product information comes first when the guide shows it (its
-  # start-up logo, once a while).
-  info_or_guide() { listed "Product Information" || xwininfo -root -tree | grep -q '"PL/I Project Guide'; }
-  await 200 info_or_guide || fail "New project showed neither the product information nor the guide"
-  if listed "Product Information"; then
-    info=$(window "Product Information" 20)
-    to "$info"
-    xdotool key Return
-  fi
+  # The guide's start-up logo, when it shows, takes no key: the guide has them.
   guide=$(window "PL/I Project Guide" 20) || fail "New project started no project guide"
   to "$guide"
 }
@@ -138,10 +129,8 @@ gx=$X gy=$Y
 xdotool key Return
 await 50 wait_for '"PL/I Project Guide - Empty PL/I project' || fail "Enter did not turn to the location page"
 sums=$work/Sums
+# The name names the project's folder below the start folder and its file there.
 xdotool type Sums
-xdotool mousemove $((gx + 283)) $((gy + 159)) click 1
-xdotool key ctrl+a
-xdotool type "$sums"
 xdotool key Return
 sleep 0.5
 xdotool type sums
@@ -150,8 +139,8 @@ box=$(window Message 20) || fail "Finish of the PL/I project showed no message"
 to "$box"
 xdotool key Return
 main=$(window "Project - Sums" 20) || fail "Finish opened no project window Project - Sums"
-tr -d '\r' <"$work/MAIN.PXP" | grep -qix "+type=drpli.slx" ||
-  fail "the guide's project is not of the PL/I solution: $(cat "$work/MAIN.PXP")"
+tr -d '\r' <"$sums/Sums.PXP" | grep -qix "+type=drpli.slx" ||
+  fail "the guide's project is not of the PL/I solution: $(cat "$sums/Sums.PXP")"
 printf "SUMS: PROC OPTIONS(MAIN);\n  PUT LIST(ADD(1, 2));\nEND;\n" >"$sums/sums.pli"
 printf 'int add(int a, int b) { return a + b; }\n' >"$sums/add.c"
 # Project > Build by its mnemonic.
@@ -174,9 +163,9 @@ xdotool key a
 nothing_left "Close all projects"
 
 # Close project of the only project window: the initial dialog again.
-project=$work/MAIN.PXP
+project=$sums/Sums.PXP
 start
-main=$(window "Project - Sums" 20) || fail "phprep MAIN.PXP opened no project window"
+main=$(window "Project - Sums" 20) || fail "phprep Sums.PXP opened no project window"
 to "$main"
 xdotool keydown alt key p keyup alt
 await 50 menu_open || fail "Alt+P opened no pull-down"
@@ -186,7 +175,7 @@ dialog_ends_it "Close project"
 
 # SIGTERM: the manager ends through its message loop, its segments with it.
 start
-window "Project - Sums" 20 >/dev/null || fail "phprep MAIN.PXP opened no project window"
+window "Project - Sums" 20 >/dev/null || fail "phprep Sums.PXP opened no project window"
 [ -n "$(segments_left)" ] || fail "a running manager has no segment of $segments"
 kill -TERM "$pid"
 nothing_left "SIGTERM"
@@ -194,7 +183,7 @@ nothing_left "SIGTERM"
 
 # SIGKILL leaves the segments; the next manager's start removes them.
 start
-window "Project - Sums" 20 >/dev/null || fail "phprep MAIN.PXP opened no project window"
+window "Project - Sums" 20 >/dev/null || fail "phprep Sums.PXP opened no project window"
 killed=$(segments_left)
 kill -KILL "$pid"
 await 50 manager_ended || fail "SIGKILL did not end the manager"

@@ -4,14 +4,15 @@
 # header) copied to "Work/My Projects/Hello World", its solution given a
 # Build action (the build program) and a Run action (the project's target)
 # on the Project menu. main.c selected, Selected > Compile compiles it
-# alone; Project > Build compiles greet.c, and main.c again (no list of the
+# alone, its console going with gcc, which ended with 0 and wrote nothing;
+# Project > Build compiles greet.c, and main.c again (no list of the
 # headers it read), and links; the files it made appear in the window's
 # list; Project > Run runs the program, whose output shows in a console
 # window of its own titled after the action; after greet.c changes Build
 # compiles it alone, after greet.h changes both sources, which include it;
 # a compile error's gcc message and "The build ended with errors." stay in
 # the Build console after its end; Edit > Open project opens a second
-# project in "Work/Other Place". Each action's console stays after its
+# project in "Work/Other Place". Each other action's console stays after its
 # program's end, telling how it ended, until it is closed (a key pressed in
 # it, or the window manager's close); its text is read as a person takes
 # it, selected with the mouse. No xterm setting of the test's own. Each
@@ -88,12 +89,11 @@ shot 02-selected-menu
 # Compile is the last item, after the separator.
 xdotool key Up Return
 await 100 test -f "$src/main.o" || fail "Selected > Compile wrote no main.o"
-compile=$(xwininfo -root -tree | sed -n 's/.*"\(Compile[^"]*\)": ("xterm".*/\1/p' | head -1)
-[ -n "$compile" ] || fail "Selected > Compile showed no console of its own"
-await 100 ended "$compile" 0 || fail "the Compile console did not say that gcc ended with 0"
+compile_console() { xwininfo -root -tree | grep '"Compile[^"]*": ("xterm"'; }
+no_compile_console() { [ -z "$(compile_console)" ]; }
+await 100 no_compile_console || fail "the Compile console stayed after gcc's end: $(compile_console)"
 shot 03-compiled
 [ -f "$src/greet.o" ] && fail "Selected > Compile compiled greet.c too"
-dismiss "$compile"
 
 project_item 1
 await 300 build_ended || fail "Project > Build did not end successfully"

@@ -4,11 +4,15 @@
 # variable of the system set (the person's editor is vi, EDITOR), phprep
 # shows its initial dialog; New project starts the project guide, whose kind
 # page lists the C project of the solution the system delivers (drc.slx)
-# below the PL/I kinds; the location and program pages take the names, and
+# below the PL/I kinds; the project name typed on the location page names
+# its folder below the start folder and its project file there, the program
+# page takes the program's name, and
 # Finish opens the project window, with the C solution's options file
 # beside the project file. Project > New source file (Ctrl+N) starts the
 # editor in the project's folder; the program typed there and written as
-# main.c shows in the list when the editor ends. Ctrl+B (Build) shows gcc's
+# main.c shows in the list when the editor ends, whose console goes with it
+# (vi ended with 0, nothing left on the console's main screen; the consoles
+# of builds and of the program stay until a key). Ctrl+B (Build) shows gcc's
 # error for the line of the fault and "The build ended with errors." in its
 # console, and the project window's info line tells the same; Shift+click
 # on gcc's message opens main.c at that line in the editor, where the line
@@ -19,7 +23,7 @@
 # and no partial object, and the info line tells that it was stopped.
 # Project > Close project shows the initial dialog again, whose Open starts
 # in the project's folder, where the project is chosen and opens again. The
-# person's actions (each key, typed text and click) are counted: at most 44.
+# person's actions (each key, typed text and click) are counted: at most 40.
 # No xterm setting of the test's own: a console's text is read as a person
 # takes it, selected with the mouse. Screenshots of each step go to OUT.
 # Usage: project_new_on_display.sh PHPREP OUT
@@ -95,10 +99,8 @@ dialog=$(window Plexhall 20) || fail "phprep without a project showed no initial
 shot 01-initial-dialog
 to "$dialog"
 act keydown alt key n keyup alt
-info=$(window "Product Information" 20) || fail "New project showed no product information"
-await 50 has_focus "$info" || fail "the product information did not take the keys"
-act key Return
-guide=$(window "PL/I Project Guide" 20) || fail "the product information did not lead to the guide"
+# The start-up logo comes and goes by itself: the keys are the guide's.
+guide=$(window "PL/I Project Guide" 20) || fail "New project showed no guide"
 eval "$(geometry_shell "$guide")"
 wx=$X wy=$Y
 to "$guide"
@@ -115,12 +117,9 @@ shot 03-c-project
 act key Return
 await 50 changed "$guide" guide-c || fail "Enter did not turn to the location page"
 shot 04-location
-# The project's name, its directory below the start folder; the project
-# file, MAIN.PXP, where the tree points: the start folder.
+# The project's name names its directory below the start folder and its
+# project file there, Calc.PXP.
 act type Calc
-click_at 283 159
-act key ctrl+a
-act type "$src"
 picture "$guide" guide-location
 act key Return
 await 50 changed "$guide" guide-location || fail "Enter did not turn to the program page"
@@ -132,15 +131,16 @@ shot 06-created
 to "$box"
 act key Return
 main=$(window "Project - Calc" 20) || fail "Finish opened no project window Project - Calc"
-project=$work/MAIN.PXP
+project=$src/Calc.PXP
 delivered=$(dirname "$phprep")/../share/orx/solutions
-[ -f "$project" ] || fail "the project file is not in the start folder: $(ls "$work")"
+[ -f "$project" ] || fail "the project file is not in the project's folder: $(ls -R "$work")"
 tr -d '\r' <"$project" | grep -qx "+dirs=$src" || fail "the project's folder is not $src: $(cat "$project")"
 tr -d '\r' <"$project" | grep -qix "+type=drc.slx" || fail "the project is not of the C solution: $(cat "$project")"
 tr -d '\r' <"$project" | grep -qx "+target=calc" || fail "the project's program is not calc: $(cat "$project")"
-cmp -s "$work/MAIN.PXO" "$delivered/drc.pxo" ||
-  fail "the guide did not copy the C solution's options file: $(cat "$work/MAIN.PXO")"
-await 50 shows_rows 0 || fail "the new project's list shows $(list_rows) rows"
+cmp -s "$src/Calc.PXO" "$delivered/drc.pxo" ||
+  fail "the guide did not copy the C solution's options file: $(cat "$src/Calc.PXO")"
+# The project's options file, beside its project file.
+await 50 shows_rows 1 || fail "the new project's list shows $(list_rows) rows"
 shot 07-project-window
 
 # A new source file: Ctrl+N starts the editor on no file, in the project's
@@ -162,12 +162,11 @@ act key Escape
 shot 08-new-source
 act type ':wq main.c'
 act key Return
-await 100 ended "New source file" 0 || fail "the editor's console did not tell its end: $(console "New source file")"
+await 100 unlisted "New source file" ||
+  fail "the editor's console stayed after vi's end: $(console "New source file")"
 [ -f "$src/main.c" ] || fail "the editor wrote no main.c in $src: $(ls -a "$src")"
-act key space
-await 50 unlisted "New source file" || fail "a key left the editor's console open"
 # The editor's end refreshed the list.
-await 100 shows_rows 1 || fail "after the editor the list shows $(list_rows) rows, not main.c alone"
+await 100 shows_rows 2 || fail "after the editor the list shows $(list_rows) rows, not main.c and Calc.PXO"
 info_line info-before
 shot 09-main-listed
 
@@ -182,6 +181,8 @@ line=$(echo "$message" | sed -n 's/^[^:]*:\([0-9]*\):.*/\1/p')
 echo "$text" | grep -qxF "The build ended with errors." ||
   fail "the Build console does not say that the build ended with errors: $text"
 echo "$text" | grep -qx 'make -f calc.MAK' || fail "the build did not run the make command shown: $text"
+echo "$text" | grep -qxF "Shift+click on a compiler's message opens its file at its line." ||
+  fail "the Build console does not tell how to reach the message's line: $text"
 await 50 info_shows_other_than info-before || fail "the info line tells nothing of the build's end (window $main: $(xwininfo -id "$main" 2>&1 | grep -m1 -e 'Map State' -e error))"
 info_line info-errors
 shot 10-compile-error
@@ -199,11 +200,9 @@ act type 'A;'
 act key Escape
 act type ':wq'
 act key Return
-await 100 ended Edit 0 || fail "the editor's console did not tell the editor's end: $(console Edit)"
+await 100 unlisted Edit || fail "the editor's console stayed after vi's end: $(console Edit)"
 sed -n 4p "$src/main.c" | grep -qF 'printf("calc: %d\n", 6 * 7);' ||
   fail "the editor did not mend line 4: $(cat "$src/main.c")"
-dismiss Edit
-actions=$((actions + 1))
 dismiss "$build"
 actions=$((actions + 1))
 
@@ -216,10 +215,10 @@ await 50 info_shows_other_than info-errors || fail "the info line still tells of
 info_line info-success
 dismiss "$build"
 actions=$((actions + 1))
-# calc, calc.DEP, calc.MAK, main.c, main.o and main.o.d; the makefile
-# generator's records are hidden.
-await 100 shows_rows 6 ||
-  fail "after the build the file list shows $(list_rows) rows, not the 6 files of $(ls "$src")"
+# calc, calc.DEP, calc.MAK, Calc.PXO, main.c, main.o and main.o.d; the
+# makefile generator's records are hidden.
+await 100 shows_rows 7 ||
+  fail "after the build the file list shows $(list_rows) rows, not the 7 files of $(ls "$src")"
 ls -a "$src" | grep -qx '\.calc\.\$mm' || fail "no hidden records file .calc.\$mm: $(ls -a "$src")"
 tr -d '\r' <"$src/.calc.\$mm" | grep -q '\\' && fail "the records file has backslashes: $(cat "$src/.calc.\$mm")"
 shot 12-built
@@ -266,7 +265,7 @@ shot 15-stopped
 rm "$src/long.c"
 
 # Close project: the initial dialog comes again; its Open starts in the
-# project's folder (the start folder), where the person chooses the
+# project's folder, Calc, where the person chooses the
 # project file.
 to "$main"
 act keydown alt key p keyup alt
@@ -281,14 +280,14 @@ open=$(window "Open project" 20) || fail "Open in the initial dialog showed no f
 sleep 0.5
 shot 17-open
 to "$open"
-act type MAIN.PXP
+act type Calc.PXP
 act key Return
 main=$(window "Project - Calc" 20) || fail "the file dialog did not open the project from its folder"
-await 100 shows_rows 6 || fail "the project opened again shows $(list_rows) rows"
+await 100 shows_rows 7 || fail "the project opened again shows $(list_rows) rows"
 shot 18-opened-again
 
 echo "$actions actions" >"$out/actions.txt"
-[ "$actions" -le 44 ] || fail "the road took $actions actions, more than 44"
+[ "$actions" -le 40 ] || fail "the road took $actions actions, more than 40"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 echo "passed in $actions actions; screenshots in $run_place/last"

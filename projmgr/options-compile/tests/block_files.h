@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,12 +31,20 @@ inline std::string runTool(const std::string &arguments) {
   return out;
 }
 
+// A new file below the test's temporary folder, its name beginning with STEM.
 inline std::string tempName(const char *stem) {
-  char pattern[64];
-  std::snprintf(pattern, sizeof pattern, "/tmp/orx.%s_XXXXXX", stem);
-  const int fd = ::mkstemp(pattern);
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / ("orx." + std::string(stem) + "_XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
   ::close(fd);
   return pattern;
+}
+
+// A new folder below the test's temporary folder, its name beginning with STEM.
+inline std::filesystem::path tempFolder(const char *stem) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / ("orx." + std::string(stem) + "_XXXXXX")).string();
+  return ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
 }
 
 inline std::string quoted(const std::string &text) {

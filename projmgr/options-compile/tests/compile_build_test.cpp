@@ -19,8 +19,9 @@ using namespace orxvcopt;
 namespace {
 
 TEST(CompileBuild, TheCompilerGetsTheNotebooksOptionsThroughItsResponseFile) {
-  char pattern[] = "/tmp/orx.compilebuild_XXXXXX";
-  const std::string root = ::mkdtemp(pattern);
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "orx.compilebuild_XXXXXX").string();
+  const std::string root = ::mkdtemp(pattern.data());
   const std::string src = root + "/Src";
   std::filesystem::create_directories(root + "/Config");
   std::filesystem::create_directories(src);

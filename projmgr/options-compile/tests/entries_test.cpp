@@ -188,7 +188,8 @@ TEST(CompileEntries, TheProjectTargetThroughTheProjectTools) {
 }
 
 TEST(CompileEntries, TheOptionsFileTakesItsExtensionFromTheFileName) {
-  const std::filesystem::path root = tempName("optsdir") + ".d";
+  const std::filesystem::path root = tempFolder("optsdir");
+  ASSERT_FALSE(root.empty());
   std::filesystem::create_directories(root / "OPTS");
   std::filesystem::create_directories(root / "A.B");
   ASSERT_TRUE(OrxMapDrive('D', root.c_str()));
@@ -254,8 +255,8 @@ TEST(CompileEntries, WithoutTheResourceLibraryTheEntriesAnswerEight) {
               8u);
     return;
   }
-  const std::filesystem::path folder = tempName("nores") + ".d";
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = tempFolder("nores");
+  ASSERT_FALSE(folder.empty());
   for (const auto &entry : std::filesystem::directory_iterator(std::getenv("ORX_BIN_DIR")))
     if (entry.path().filename().string().rfind("ORXVCORC", 0) != 0)
       std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());

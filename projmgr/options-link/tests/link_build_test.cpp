@@ -30,8 +30,8 @@ std::string shell(const std::string &folder, const std::string &command, int &st
 }
 
 TEST(LinkBuild, TheMakefileCarriesTheBlocksOutputAndMapNames) {
-  char pattern[] = "/tmp/orx.linkbuild_XXXXXX";
-  const std::string root = ::mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "orx.linkbuild_XXXXXX").string();
+  const std::string root = ::mkdtemp(pattern.data());
   const std::string src = root + "/Src";
   std::filesystem::create_directories(root + "/Config");
   std::filesystem::create_directories(src);

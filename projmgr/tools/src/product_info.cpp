@@ -25,6 +25,12 @@ constexpr const char *kHiddenWord = "credits";
 
 IString text(unsigned long id) { return phResourceLibraries().languageString(id); }
 
+// Start-up dialogs live until their time is up; those gone go at the next start-up.
+std::vector<std::unique_ptr<ProductInfoDlg>> &startUpDialogs() {
+  static std::vector<std::unique_ptr<ProductInfoDlg>> dialogs;
+  return dialogs;
+}
+
 // Request dialogs live until closed; closed ones go at the next request.
 std::vector<std::unique_ptr<ProductInfoDlg>> &requestDialogs() {
   static std::vector<std::unique_ptr<ProductInfoDlg>> dialogs;
@@ -144,13 +150,13 @@ void ProductInfoDlg::initialise(short startUp) {
   IPHTrace trace("ProductInfoDlg::initialise(short)", 3, kComponent);
   setupControls();
   startHandlers();
-  show();
+  // The start-up logo goes by itself and takes no keys: those typed meanwhile go to the
+  // window the program opens after it (the project guide's Enter).
+  if (startUp != 0)
+    ShowWindow(handle(), SW_SHOWNOACTIVATE);
+  else
+    show();
   startTimer();
-  if (startUp != 0) {
-    modal_ = true;
-    showModally();
-    modal_ = false;
-  }
 }
 
 void ProductInfoDlg::setupControls() {
@@ -184,7 +190,8 @@ void ProductInfoDlg::setupControls() {
   const ISize desktop = IWindow::desktopWindow()->size();
   const IPoint at((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2);
   moveSizeTo(IRectangle(at, IPoint(at.x() + size.width(), at.y() + size.height())));
-  okButton_->setFocus();
+  if (timerPeriod_ == 0)
+    okButton_->setFocus();
 }
 
 void ProductInfoDlg::startHandlers() {
@@ -209,12 +216,20 @@ void ProductInfoDlg::stopTimer() {
 bool ProductInfoDlg::timer(TimerEvent &) {
   IPHTrace trace("ProductInfoDlg::timer(TimerEvent&)", 3, kComponent);
   stopTimer();
-  dismiss(1);
+  hide();
+  closed_ = true;
   return true;
 }
 
 bool ProductInfoDlg::closed(IFrameEvent &) {
   IPHTrace trace("ProductInfoDlg::closed(IFrameEvent&)", 3, kComponent);
+  if (timerPeriod_ != 0) {
+    // The start-up logo, closed before its time.
+    stopTimer();
+    hide();
+    closed_ = true;
+    return true;
+  }
   if (logoUp() != 0)
     returnFocus();
   resetLogoUpSemaphore();
@@ -256,9 +271,10 @@ extern "C" void ProductInformation(char *, char *, char *, short startUp, HWND o
     if (startUp != 0) {
       const char *solution = readenv("SOLUTION_LANG_SUPPORT", "Plexhall");
       setSolutionSupport(const_cast<char *>(solution != nullptr ? solution : ""));
+      std::erase_if(startUpDialogs(), [](const auto &dialog) { return dialog->isClosed(); });
       if (logoStartedBefore() != 0)
         return;
-      ProductInfoDlg dialog(startUp, 100, nullptr, nullptr);
+      startUpDialogs().push_back(std::make_unique<ProductInfoDlg>(startUp, 100, nullptr, nullptr));
       return;
     }
     storeOwnerHandle(owner);

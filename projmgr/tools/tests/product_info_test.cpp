@@ -73,30 +73,59 @@ protected:
 };
 } // namespace
 
-TEST_F(ProductInfo, TheStartUpDialogShowsForFourSecondsOncePerSession) {
+// The visible top-level window titled TITLE; null when there is none.
+HWND visibleTitled(const std::string &title) {
+  struct Search {
+    std::string title;
+    HWND found = nullptr;
+  } search{title};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto *wanted = reinterpret_cast<Search *>(param);
+        char text[256] = {};
+        GetWindowTextA(window, text, sizeof text);
+        if (IsWindowVisible(window) && wanted->title == text) {
+          wanted->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The start-up dialog shows for four seconds, once per session, without taking the focus or
+// holding up its caller: the window the program opens next has the keys.
+TEST_F(ProductInfo, TheStartUpDialogShowsForFourSecondsOncePerSessionAndTakesNoKeys) {
   OrxClockDrive(TRUE);
   const DWORD before = OrxModalLogCount();
-  bool stillUpBeforeTheTime = false;
-  std::thread clock([&] {
-    if (!eventually([] { return modalWindow.load() != nullptr; }))
-      return;
-    OrxClockAdvance(3999);
-    stillUpBeforeTheTime = IsWindow(modalWindow) && IsWindowVisible(modalWindow);
-    OrxClockAdvance(1);
-  });
+  IFrameWindow next(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(200, 100)));
+  next.show();
+  next.setFocus();
+  const HWND focused = GetFocus();
   ProductInformation(nullptr, nullptr, nullptr, 1, nullptr);
-  clock.join();
-  EXPECT_TRUE(stillUpBeforeTheTime);
-  ASSERT_EQ(OrxModalLogCount(), before + 1);
-  const std::string line = modalLogLine(before);
-  // The timer's answer, and the language library's title.
-  EXPECT_NE(line.find("\t1\t" + phResourceLibraries().languageString(105).str()), std::string::npos)
-      << line;
+  EXPECT_EQ(OrxModalLogCount(), before) << "not modal";
+  const HWND logo = visibleTitled(phResourceLibraries().languageString(105).str());
+  ASSERT_NE(logo, nullptr);
+  EXPECT_TRUE(IsWindowVisible(logo));
+  EXPECT_EQ(GetFocus(), focused) << "the keys stay where they were";
+  const auto pump = [] {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&message);
+  };
+  OrxClockAdvance(3999);
+  pump();
+  EXPECT_TRUE(IsWindowVisible(logo)) << "still up before its time";
+  OrxClockAdvance(1);
+  pump();
+  EXPECT_FALSE(IsWindowVisible(logo)) << "gone after four seconds";
 
   // The logo program now marks the session: no second start-up dialog.
   ASSERT_TRUE(eventually(&ProductInfo::sessionMarked));
   ProductInformation(nullptr, nullptr, nullptr, 1, nullptr);
-  EXPECT_EQ(OrxModalLogCount(), before + 1);
+  pump();
+  EXPECT_EQ(visibleTitled(phResourceLibraries().languageString(105).str()), nullptr);
 }
 
 TEST_F(ProductInfo, ARequestDialogIsFocusedAgainInsteadOfMadeTwice) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -29,7 +30,8 @@ char *s(const std::string &text) { return const_cast<char *>(text.c_str()); }
 } // namespace
 
 int main() {
-  const std::string dir = "/tmp/orx-pjio-bench-" + std::to_string(::getpid());
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/orx-pjio-bench-" +
+                          std::to_string(::getpid());
   std::system(("mkdir -p '" + dir + "'").c_str());
   const int rounds = 20;
 

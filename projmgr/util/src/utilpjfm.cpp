@@ -131,7 +131,8 @@ void IPHPjio::writeOutFile() {
     }
   }
   out += '\x1A';
-  // From the first byte on; older bytes behind the end byte stay.
+  // From the first byte on, and cut after the end byte: a shorter model leaves no older records
+  // behind it, which every other reader of the file would see.
   size_t done = 0;
   while (done < out.size()) {
     const size_t piece = std::min(kStreamBuffer, out.size() - done);
@@ -142,6 +143,8 @@ void IPHPjio::writeOutFile() {
       ITHROW(IPHPJIOGeneralWriteFail("File can't be written", 0, IException::unrecoverable));
     done += static_cast<size_t>(put);
   }
+  if (::ftruncate(writeFd_, static_cast<off_t>(out.size())) != 0)
+    ITHROW(IPHPJIOGeneralWriteFail("File can't be written", 0, IException::unrecoverable));
   dirty_ = false;
   ++rewrites_;
 }

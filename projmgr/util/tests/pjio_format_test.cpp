@@ -59,16 +59,11 @@ void rewrite(const std::string &file) {
   store.writeOutFile();
 }
 
-// The predicted content followed by the old bytes it did not cover.
-std::string overwritten(const std::string &before, const std::string &content) {
-  return content + (before.size() > content.size() ? before.substr(content.size()) : "");
-}
-
 TEST(SectionKeyFormat, RewriteGivesThePredictedBytes) {
   const std::string dir = folder();
   const std::string file = dir + "/p.pxp", expected = dir + "/expected.pxp";
   writeBytes(file, fixture("\r\n"));
-  writeBytes(expected, overwritten(fixture("\r\n"), rewritten()));
+  writeBytes(expected, rewritten());
   rewrite(file);
   EXPECT_TRUE(sameBytes(file, expected));
 
@@ -79,7 +74,7 @@ TEST(SectionKeyFormat, RewriteGivesThePredictedBytes) {
   ASSERT_EQ(std::system(("tr -d '\\r' < '" + dir + "/crlf.pxp' > '" + lf + "'").c_str()), 0);
   std::string content = rewritten();
   content.replace(content.find("x\r\r\n"), 4, "x\r\n");
-  writeBytes(dir + "/expected_lf.pxp", overwritten(readBytes(lf), content));
+  writeBytes(dir + "/expected_lf.pxp", content);
   rewrite(lf);
   EXPECT_TRUE(sameBytes(lf, dir + "/expected_lf.pxp"));
   const std::string written = readBytes(lf);
@@ -116,28 +111,31 @@ TEST(SectionKeyFormat, EscapesBothWays) {
   }
 }
 
-TEST(SectionKeyFormat, ShorterRewriteKeepsTheOldTail) {
+TEST(SectionKeyFormat, AShorterRewriteLeavesNothingBehindItsEnd) {
   const std::string file = folder() + "/s.pxp";
   writeBytes(file, "-A\r\n+k=a long value that will go\r\n-B\r\n+x=y\r\n\x1A");
-  const size_t before = readBytes(file).size();
   {
     IPHPjio store(file.c_str(), 2, 100, 100);
     store.writeProjectData(const_cast<char *>("B"), const_cast<char *>("x"), nullptr, 0, 1);
     store.writeProjectData(const_cast<char *>("A"), const_cast<char *>("k"),
                            const_cast<char *>("s"), 1, 0);
+    // Written once now; the destructor, with nothing new, does not write again.
+    EXPECT_EQ(readBytes(file), "-A\r\n+k=s\r\n-B\r\n\x1A");
+    writeBytes(file, "changed behind the store's back");
   }
-  const std::string bytes = readBytes(file);
-  EXPECT_EQ(bytes.size(), before);
-  EXPECT_EQ(bytes.substr(0, 15), "-A\r\n+k=s\r\n-B\r\n\x1A");
-  // The immediate change wrote once; the destructor did not write again.
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x1A'), 2);
-  IPHPjio again(file.c_str(), 0, 100, 100);
-  IString names;
-  again.queryProjectData(nullptr, nullptr, names);
-  EXPECT_EQ(names.str(), std::string("A\0B\0", 4));
-  IString keys;
-  again.queryProjectData(const_cast<char *>("B"), nullptr, keys);
-  EXPECT_EQ(keys, "");
+  EXPECT_EQ(readBytes(file), "changed behind the store's back");
+  // A file that holds older records behind its end byte (written before the rewrite was cut)
+  // reads up to the end byte and is written back without them.
+  writeBytes(file, "-A\r\n+date=1\r\n\x1A+date=2\r\n+time=3\r\n\x1A");
+  {
+    IPHPjio again(file.c_str(), 2, 100, 100);
+    IString keys;
+    again.queryProjectData(const_cast<char *>("A"), nullptr, keys);
+    EXPECT_EQ(keys.str(), std::string("date\0", 5));
+    again.writeProjectData(const_cast<char *>("A"), const_cast<char *>("date"),
+                           const_cast<char *>("4"), 1, 1);
+  }
+  EXPECT_EQ(readBytes(file), "-A\r\n+date=4\r\n\x1A");
 }
 
 TEST(SectionKeyFormat, EmptyFilesAndEmptyModels) {
@@ -154,8 +152,7 @@ TEST(SectionKeyFormat, EmptyFilesAndEmptyModels) {
     }
     const std::string bytes = readBytes(dir + "/e.pxp");
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes[0], '\x1A');
-    EXPECT_EQ(bytes.size(), std::max<size_t>(content.size(), 1));
+    EXPECT_EQ(bytes, "\x1A");
   }
 }
 

@@ -96,7 +96,7 @@ TEST(SectionKeyStore, RemovalsAndWhenTheFileIsWritten) {
     store.writeProjectData(s("X"), s("k"), nullptr, 0, 0);
     EXPECT_EQ(store.rewriteCount(), 1u);
     EXPECT_FALSE(store.isDirty());
-    EXPECT_EQ(readBytes(file).substr(0, 13), "-X\r\n+new=1\r\n\x1A");
+    EXPECT_EQ(readBytes(file), "-X\r\n+new=1\r\n\x1A");
   }
 }
 

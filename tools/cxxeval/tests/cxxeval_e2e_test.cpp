@@ -21,8 +21,8 @@ using cxxpptest::Output;
 class CxxEval : public ::testing::Test {
 public:
   void SetUp() override {
-    char pattern[] = "/tmp/cxxevalXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "cxxevalXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(folder); }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,6 +90,50 @@ TEST(CxxnamesOracleTest, CorpusTextsAgreeWithLlvmUndname) {
         "?m@?$Buf@$09@@QAEXXZ", "?m@?$Buf@$0BA@@@QAEXXZ", "?m@?$Buf@$0BCM@@@QAEXXZ",
         "?pa@@YAXPAY09HAAY123HPAY0GE@D@Z"})
     EXPECT_NE(names.find(std::string(name) + "\n"), std::string::npos) << name;
+}
+
+// Long argument lists whose arguments refer back to earlier ones or to the class's name, as
+// the growth benchmark's (cxxnames_growth_bench times them): the same text as llvm-undname's,
+// once its calling conventions are dropped and its ", " written ",".
+TEST(CxxnamesOracleTest, BackReferencedArgumentsAgreeWithLlvmUndname) {
+  auto repeated = [](const std::string &piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += piece;
+    return out;
+  };
+  std::string ten;
+  for (char d = '0'; d <= '9'; ++d)
+    ten += std::string("PAUB") + d + "@@";
+  const std::vector<std::string> names = {
+      "??1A@@QAE@PAUB@@" + repeated("0", 2000) + "@Z",
+      "??1A@@QAE@" + repeated("PAU0@", 2000) + "@Z",
+      "??1A@@QAE@" + ten + repeated("0123456789", 200) + "@Z",
+      "??0A@@QAE@PAUB@@" + repeated("0", 2000) + "@Z",
+      "?f@@YAXPAUB@@" + repeated("0", 2000) + "@Z",
+  };
+  std::string all;
+  for (const std::string &name : names)
+    all += name + "\n";
+  write("backref.txt", all);
+  ASSERT_EQ(run("llvm-undname-14 --no-access-specifier < backref.txt > backref-llvm.txt"), 0);
+  ASSERT_EQ(run(cxxnames() + " --text-only < backref.txt > backref-ours.txt"), 0);
+  std::istringstream llvm(slurp("backref-llvm.txt"));
+  std::istringstream ours(slurp("backref-ours.txt"));
+  for (const std::string &name : names) {
+    std::string echoed, text, blank, mine;
+    ASSERT_TRUE(std::getline(llvm, echoed) && std::getline(llvm, text) &&
+                std::getline(llvm, blank));
+    ASSERT_EQ(echoed, name);
+    ASSERT_TRUE(std::getline(ours, mine)) << name.substr(0, 40);
+    for (const char *dropped : {"__thiscall ", "__cdecl "})
+      for (size_t at; (at = text.find(dropped)) != std::string::npos;)
+        text.erase(at, std::strlen(dropped));
+    for (size_t at; (at = text.find(", ")) != std::string::npos;)
+      text.erase(at + 1, 1);
+    ASSERT_GT(text.size(), 2000u) << name.substr(0, 40) << ": " << text.substr(0, 80);
+    EXPECT_EQ(mine, text) << name.substr(0, 40);
+  }
 }
 
 TEST(CxxnamesColumnsTest, KindTextRestMangledNameAndParts) {

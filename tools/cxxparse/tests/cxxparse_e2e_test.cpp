@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -58,8 +59,8 @@ std::string noBlanks(const std::string &s) {
 class TempDir {
 public:
   TempDir() {
-    char pattern[] = "/tmp/cxxparse_XXXXXX";
-    path = mkdtemp(pattern) ? pattern : "/tmp";
+    std::string pattern = (std::filesystem::temp_directory_path() / "cxxparse_XXXXXX").string();
+    path = mkdtemp(pattern.data()) ? pattern : "/tmp";
   }
   ~TempDir() { capture("rm -rf '" + path + "'"); }
   std::string file(const std::string &name, const std::string &text) const {

@@ -33,9 +33,12 @@ Counts lookupsOf(const std::string &folder, const std::string &unit, const std::
   for (std::string w; words >> w;)
     dashI += " -I " + w;
   // Its status is not looked at: a unit may draw a message of the dialect (zutil.c: a constant
-  // too large for C89), which changes no lookup.
-  const Output run = capture("cd " + folder + " && strace -f -o " + log + " " + cxxpp() +
-                             " -E -P " + options + dashI + " " + unit + " 2>/dev/null | wc -l");
+  // too large for C89), which changes no lookup. The leak checker cannot run under strace (it
+  // would end the program before its output is written): off for the traced program.
+  const Output run = capture("cd " + folder +
+                             " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                             "strace -f -o " + log + " " + cxxpp() + " -E -P " + options + dashI +
+                             " " + unit + " 2>/dev/null | wc -l");
   EXPECT_GT(std::atol(run.text.c_str()), 100) << unit;
   const Output o = capture("/usr/bin/python3 " + env("ORX_SOURCE_DIR") +
                            "/tools/cxxpp/lookup_calls.py " + log + " " + folder + " " + includes);

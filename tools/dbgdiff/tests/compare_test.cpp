@@ -195,6 +195,55 @@ TEST(DbgdiffCompare, LocalsAreListedInGdbsOrder) {
       << "a name left out is no difference of order";
 }
 
+// gdb's error (a value it cannot read, not one the compiler kept nowhere)
+// against the engine's refusal, or its "No value is available.", is a
+// refusal on both sides: no difference, and counted as such.
+TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
+  dbgdiff::Stop_Script script;
+  script.actions.push_back({dbgdiff::Action::Kind::stop, "here"});
+  dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+  dbgdiff::Gdb_Stop &theirs = gdb.stops["here"];
+  const auto error = parse_json(R"({"e": "Cannot access memory at address 0x0"})");
+  for (const char *expression : {"a", "b", "c"})
+    theirs.prints.emplace_back(expression, dbgdiff::Gdb_Value{error, "Cannot access memory"});
+  theirs.prints.emplace_back("d", dbgdiff::Gdb_Value{parse_json(R"({"i": 1, "z": 4})"), "1"});
+  dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
+  dbgdiff::Engine_Stop &ours = engine.stops["here"];
+  ours.prints.emplace_back("a", dbgdiff::Engine_Value{true, "The expression cannot be used.", {}});
+  ours.prints.emplace_back("b", dbgdiff::Engine_Value{false, "", value("No value is available.")});
+  ours.prints.emplace_back("c", dbgdiff::Engine_Value{false, "", value("7")});
+  ours.prints.emplace_back("d", dbgdiff::Engine_Value{true, "The expression cannot be used.", {}});
+  std::vector<std::string> keys;
+  for (const dbgdiff::Difference &d : compare_sessions(script, engine, gdb))
+    keys.push_back(d.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"c", "d"}));
+  const dbgdiff::Figures figures = count_figures(script, engine, gdb);
+  EXPECT_EQ(figures.both_refused, 2u);
+  EXPECT_EQ(figures.refused, 1u);
+  EXPECT_EQ(figures.different, 1u);
+}
+
+// Code no symbol holds: the engine names its frame by its address, gdb by no
+// name ("??"); any other name is a different function.
+TEST(DbgdiffCompare, AFrameWithoutASymbolIsNamedByItsAddress) {
+  dbgdiff::Stop_Script script;
+  script.actions.push_back({dbgdiff::Action::Kind::stop, "here"});
+  dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+  dbgdiff::Gdb_Stop &theirs = gdb.stops["here"];
+  theirs.frames_asked = true;
+  theirs.frames = {{"by_value", 11}, {"", 0}, {"qsort_r", 0}, {"main", 32}};
+  const auto differences = [&](const char *second) {
+    dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
+    dbgdiff::Engine_Stop &ours = engine.stops["here"];
+    ours.frames = {{"by_value", 11}, {second, 0}, {"qsort_r", 0}, {"main", 32}};
+    return compare_sessions(script, engine, gdb).size();
+  };
+  EXPECT_EQ(differences("0x3F5CD1EE"), 0u);
+  EXPECT_EQ(differences("msort_with_tmp"), 1u);
+  EXPECT_EQ(differences("0x"), 1u);
+  EXPECT_EQ(differences("0xG1"), 1u);
+}
+
 // A class node (tag 11) lists its members, then its base classes, where gdb gives the bases
 // first; each is judged by its name and value. A structure node keeps gdb's order.
 TEST(DbgdiffCompare, AClassListsItsMembersThenItsBases) {

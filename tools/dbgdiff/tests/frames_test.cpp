@@ -105,6 +105,48 @@ TEST(DbgdiffFrames, ABacktraceIsJudgedFrameByFrame) {
   }
 }
 
+// A stack the engine could not walk further ends with its row: it is gdb's as far as it goes,
+// and what gdb lists past it (its guess of a caller) is a difference of its own.
+TEST(DbgdiffFrames, AStackCutByTheEngineIsGdbsAsFarAsItGoes) {
+  dbgdiff::Stop_Script script;
+  script.actions = {{Action::Kind::stop, "s"}, {Action::Kind::backtrace, ""}};
+  const std::string cut = "The call stack could not be read completely.";
+  const struct {
+    std::vector<dbgdiff::Frame_Place> engine, gdb;
+    std::vector<std::string> keys; // the differences found, in order
+  } cases[] = {
+      {{{"twice", 9}, {"apply", 0}}, {{"twice", 9}, {"apply", 0}}, {}},
+      {{{"twice", 9}, {"apply", 0}}, {{"twice", 9}, {"apply", 0}, {"", 0}}, {"(past the walk)"}},
+      {{{"twice", 9}, {"apply", 0}},
+       {{"twice", 9}, {"apply", 1}, {"", 0}},
+       {"(past the walk)", "(frames)"}},
+      {{{"twice", 9}, {"apply", 0}}, {{"twice", 9}}, {"(where)", "(frames)"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.gdb.size());
+    dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine = engine_frames(c.engine);
+    dbgdiff::Engine_Stop &ours = engine.stops["s"];
+    ours.place.depth = uint32_t(c.engine.size());
+    ours.place.cut = cut;
+    ours.frames_cut = cut;
+    dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+    dbgdiff::Gdb_Stop &theirs = gdb.stops["s"];
+    theirs.place = ours.place;
+    theirs.place.cut.clear();
+    theirs.place.depth = uint32_t(c.gdb.size());
+    theirs.frames_asked = true;
+    theirs.frames = c.gdb;
+    const std::vector<dbgdiff::Difference> found = dbgdiff::compare_sessions(script, engine, gdb);
+    std::vector<std::string> keys;
+    for (const dbgdiff::Difference &d : found)
+      keys.push_back(d.key);
+    EXPECT_EQ(keys, c.keys);
+    for (const dbgdiff::Difference &d : found)
+      if (d.key == "(frames)")
+        EXPECT_EQ(d.engine, "twice:9 < apply:0 < [" + cut + "]");
+  }
+}
+
 // A step of "steps" that stands still outside the code with lines runs on to the program's
 // end on both sides; where it stood is judged at the stop after it.
 TEST(DbgdiffSteps, WhereAStepLeftTheCodeWithLinesIsJudged) {
@@ -127,8 +169,7 @@ TEST(DbgdiffSteps, WhereAStepLeftTheCodeWithLinesIsJudged) {
     dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
     gdb.stops["over.6"].place.exited = true;
     gdb.stops["over.6"].place.left_at = c.gdb;
-    const std::vector<dbgdiff::Difference> found =
-        dbgdiff::compare_sessions(script, engine, gdb);
+    const std::vector<dbgdiff::Difference> found = dbgdiff::compare_sessions(script, engine, gdb);
     if (*c.engine_text == 0) {
       EXPECT_TRUE(found.empty());
       continue;
@@ -154,6 +195,31 @@ TEST(DbgdiffStopScript, ABreakpointMayHaveACondition) {
   EXPECT_EQ(script.actions[1].text, "flags");
   EXPECT_EQ(script.actions[1].condition, "");
   for (const char *wrong : {"break values.c:64 if  \n", "break  if x\n"}) {
+    SCOPED_TRACE(wrong);
+    error.clear();
+    dbgdiff::read_stop_script(script_file("wrong.stops", wrong), error);
+    EXPECT_NE(error, "");
+  }
+}
+
+// "break WHERE in LIBRARY" is a breakpoint in a shared library that may load later, with or
+// without a condition; a library of no name or of several words is refused.
+TEST(DbgdiffStopScript, ABreakpointMayNameItsLibrary) {
+  std::string error;
+  const dbgdiff::Stop_Script script = dbgdiff::read_stop_script(
+      script_file("libraries.stops", "break plug_twice in libplug.so if value > 1\n"
+                                     "break plug.c:6 in libplug.so\nbreak plug\n"),
+      error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(script.actions.size(), 3u);
+  EXPECT_EQ(script.actions[0].text, "plug_twice");
+  EXPECT_EQ(script.actions[0].library, "libplug.so");
+  EXPECT_EQ(script.actions[0].condition, "value > 1");
+  EXPECT_EQ(script.actions[1].text, "plug.c:6");
+  EXPECT_EQ(script.actions[1].library, "libplug.so");
+  EXPECT_EQ(script.actions[1].condition, "");
+  EXPECT_EQ(script.actions[2].library, "");
+  for (const char *wrong : {"break in libplug.so\n", "break plug in \n", "break plug in a b\n"}) {
     SCOPED_TRACE(wrong);
     error.clear();
     dbgdiff::read_stop_script(script_file("wrong.stops", wrong), error);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,7 @@ int main(int argc, char **argv) {
       std::cerr << "lrgen: cannot read " << grammar_path << ": " << std::strerror(errno) << "\n";
       return 1;
     }
+    in.exceptions(std::ios::badbit); // a line the memory left cannot hold ends the run
     const lrgen::Grammar g = lrgen::readGrammar(in);
     const lrgen::Automaton a = lrgen::buildLalr(g);
     std::string conflicts;
@@ -115,15 +117,21 @@ int main(int argc, char **argv) {
     }
     const lrgen::PackedTables t = lrgen::packTables(g, a);
     std::ostringstream text;
+    // Memory that runs out ends the run, not the tables' text.
+    text.exceptions(std::ios::badbit);
     lrgen::writeTables(text, t, name, grammar_path.substr(grammar_path.find_last_of('/') + 1));
     if (!writeFile(tables_path, text.str()))
       return 1;
     if (!bison_path.empty()) {
       std::ostringstream y;
+      y.exceptions(std::ios::badbit);
       lrgen::writeBison(y, g);
       if (!writeFile(bison_path, y.str()))
         return 1;
     }
+  } catch (const std::bad_alloc &) {
+    std::cerr << "lrgen: not enough memory for " << grammar_path << "\n";
+    return 1;
   } catch (const std::exception &e) {
     std::cerr << "lrgen: " << e.what() << "\n";
     return 1;

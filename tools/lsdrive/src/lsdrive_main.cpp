@@ -1,5 +1,6 @@
 // lsdrive: loads the editor parser plug-in, builds a document in the editor stand-in,
 // runs a script of LScompCall calls and edits, and writes the document and the call log.
+#include "guarded_main.hpp"
 #include "outfile.hpp"
 #include "pliscan.h"
 #include "tessel_driver.h"
@@ -153,10 +154,7 @@ struct Driver {
   }
 };
 
-} // namespace
-
-int main(int argc, char **argv) {
-  orx::remove_pending_outputs_on_signals();
+int run(int argc, char **argv) {
   std::string lib, docPath, dataPath, scriptPath, dumpPath, logPath;
   std::vector<std::string> params;
   bool logAll = false;
@@ -247,6 +245,7 @@ int main(int argc, char **argv) {
       std::cerr << "lsdrive: cannot read " << scriptPath << "\n";
       return 1;
     }
+    in.exceptions(std::ios::badbit); // memory that runs out ends the run, not the script
     for (std::string line; std::getline(in, line);)
       script.push_back(line);
   } else {
@@ -285,4 +284,11 @@ int main(int argc, char **argv) {
   work.remove();
   dlclose(handle);
   return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
+  return orx::guarded_main("lsdrive", 1, [&] { return run(argc, argv); });
 }

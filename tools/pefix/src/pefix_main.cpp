@@ -42,6 +42,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -455,6 +456,9 @@ int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
   try {
     return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::cerr << "pefix: not enough memory to build the image\n";
+    return 1;
   } catch (const std::exception &e) {
     std::cerr << "pefix: cannot build the image: " << e.what() << "\n";
     return 1;

@@ -81,6 +81,10 @@ public:
     output_limit_passed_ = std::move(passed);
   }
 
+  // Called with a message's number as the preprocessor names it, by a severity or a message
+  // request, while the run goes on.
+  void onMessageNamed(std::function<void(int32_t)> named) { message_named_ = std::move(named); }
+
   // Whether the call log and the output records are held (they are by default); a run that
   // writes neither needs not hold them.
   void keepCallLog(bool keep) { keep_calls_ = keep; }
@@ -173,6 +177,7 @@ private:
   size_t output_bytes_ = 0;
   size_t output_limit_ = 0; // 0: none
   std::function<void()> output_limit_passed_;
+  std::function<void(int32_t)> message_named_;
   std::vector<std::string> listing_;
   std::vector<IssuedMessage> messages_;
   std::vector<std::string> pending_inserts_;

@@ -61,6 +61,8 @@ std::string overlongText(const std::string &what, const std::vector<std::string>
 std::vector<std::string> readRecords(const std::filesystem::path &path) {
   std::vector<std::string> records;
   std::ifstream in(path, std::ios::binary);
+  // Memory that runs out ends the run, not the member (the preprocessor reports it).
+  in.exceptions(std::ios::badbit);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r')
@@ -396,6 +398,8 @@ void PpTestCompiler::message(PP_MESSAGE_REQUEST &request, int32_t &rc, int32_t &
       " stmt=" + std::to_string(request.statement) + " flags=" + hex2(request.flags) +
       " file=" + std::to_string(request.file) + " line=" + std::to_string(request.line) +
       " heading='" + (request.heading ? prefixed(request.heading) : std::string("(none)")) + "'";
+  if (message_named_)
+    message_named_(request.number);
   if (scripted(Service::Message, logged, rc, reason))
     return;
   messages_.push_back({request.number, request.severity, request.statement, request.flags,
@@ -410,6 +414,8 @@ void PpTestCompiler::severity(PP_SEVERITY_REQUEST &request, int32_t &rc, int32_t
   std::string logged = "SEVERITY " + std::string(request.prefix, 3) + " " +
                        std::to_string(request.number) +
                        " proposed=" + std::to_string(request.proposed);
+  if (message_named_)
+    message_named_(request.number);
   if (scripted(Service::Severity, logged, rc, reason))
     return;
   const auto it = severity_.find(request.number);

@@ -1,5 +1,6 @@
 // ppdrive: loads a preprocessor plug-in, runs it on a source and its include
 // members, and writes the call log and the output, listing and message streams.
+#include "guarded_main.hpp"
 #include "msgcat.h"
 #include "outfile.hpp"
 #include "pp_test_compiler.hpp"
@@ -47,6 +48,8 @@ int usage(std::ostream &out = std::cerr, int status = 2) {
          "                 loadmsg term) answers RC and REASON\n"
          "               [--severity NUMBER=SEV4,...]  effective severities times 4\n"
          "               [--output-limit BYTES] stop the run once the output passes BYTES\n"
+         "               [--issued FILE]    each message number as the preprocessor names it,\n"
+         "                 a line each, written at once (the run may not end)\n"
          "exit status: the preprocessor's return code; 1 after a finding, 2 after an error,\n"
          "             3 when the output passed --output-limit\n";
   return status;
@@ -225,17 +228,14 @@ bool applySettings(pp::test::PpTestCompiler &compiler, std::map<std::string, std
   return true;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-  orx::remove_pending_outputs_on_signals();
+int run(int argc, char **argv) {
   if (argc == 2 && std::string(argv[1]) == "--help")
     return usage(std::cout, 0);
   static const std::set<std::string> kKeys = {
-      "lib",      "entry",       "options",     "source",   "members",       "profile",
-      "log",      "output",      "listing",     "messages", "catalog",       "flags",
-      "margins",  "system",      "data-flags",  "fold",     "option-length", "script",
-      "severity", "source-name", "output-limit"};
+      "lib",      "entry",       "options",      "source",   "members",       "profile",
+      "log",      "output",      "listing",      "messages", "catalog",       "flags",
+      "margins",  "system",      "data-flags",   "fold",     "option-length", "script",
+      "severity", "source-name", "output-limit", "issued"};
   std::map<std::string, std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
@@ -277,6 +277,8 @@ int main(int argc, char **argv) {
     }
     std::vector<std::string> records;
     std::string line;
+    // A source too large for the memory left ends the run, not the source.
+    in.exceptions(std::ios::badbit);
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -320,10 +322,28 @@ int main(int argc, char **argv) {
       std::_Exit(3);
     });
   }
+  std::FILE *issued = nullptr;
+  if (args.count("issued")) {
+    issued = std::fopen(args["issued"].c_str(), "w");
+    if (!issued) {
+      std::cerr << "ppdrive: cannot write " << args["issued"] << ": " << std::strerror(errno)
+                << "\n";
+      dlclose(handle);
+      return 2;
+    }
+    compiler.onMessageNamed([issued](int32_t number) {
+      std::fprintf(issued, "%d\n", static_cast<int>(number));
+      std::fflush(issued);
+    });
+  }
   compiler.keepCallLog(args.count("log") != 0);
   compiler.keepOutputs(args.count("output") != 0);
   compiler.run(entry);
   dlclose(handle);
+  if (issued && std::fclose(issued) != 0) {
+    std::cerr << "ppdrive: cannot write " << args["issued"] << "\n";
+    return 2;
+  }
 
   bool ok = write(args["log"], compiler.callLog()) &&
             write(args["output"], compiler.outputStream()) &&
@@ -342,4 +362,12 @@ int main(int argc, char **argv) {
     return 1;
   // The preprocessor's verdict is the run's, as a compiler's return code is its exit status.
   return std::clamp(static_cast<int>(compiler.control()->return_code), 0, 255);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
+  // Memory that runs out in the driver itself is an error of its own, as a source it cannot read.
+  return orx::guarded_main("ppdrive", 2, [&] { return run(argc, argv); });
 }

@@ -236,6 +236,29 @@ TEST(PpdriveEndToEnd, OutputLimitStopsTheRunOncePassed) {
             2);
 }
 
+// --issued names each message as the preprocessor names it (by its severity request and its
+// message request), written at once: a run that never ends normally (here stopped by the
+// output limit) has named them all the same.
+TEST(PpdriveEndToEnd, IssuedNamesEachMessageAtOnce) {
+  const fs::path out = tempDir("issued");
+  {
+    std::ofstream source(out / "main.pli");
+    for (int i = 0; i < 10; ++i)
+      source << std::string(100, static_cast<char>('A' + i)) << "\n";
+  }
+  const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                              "' --entry PPTEST --options 'SEVERITY 8658 8; MESSAGE 8003 2 7; "
+                              "COPY 00' --source '" +
+                              (out / "main.pli").string() + "' --output-limit 450 --issued '" +
+                              (out / "issued.txt").string() + "' 2>/dev/null >/dev/null";
+  EXPECT_EQ(run(command), 3);
+  EXPECT_EQ(slurp(out / "issued.txt"), "8658\n8003\n");
+  EXPECT_EQ(run("'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                "' --entry PPTEST --issued '" + (out / "none" / "issued.txt").string() +
+                "' 2>/dev/null >/dev/null"),
+            2);
+}
+
 // A length word past the option text reads blanks after it (it read past the string); one
 // past 65535 is refused.
 TEST(PpdriveEndToEnd, OptionLengthPastTheTextReadsBlanks) {

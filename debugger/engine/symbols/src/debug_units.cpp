@@ -173,8 +173,9 @@ void read_old_module(Debug_Info &unit, const Record_Bytes &record, Section_List 
 } // namespace
 
 CUL_Pointer_List<Debug_Module> &Module_Image::debug_units() {
-  if (units_.count() != 0 || debug_base_ == 0)
+  if (units_read_ || debug_base_ == 0)
     return units_;
+  units_read_ = true;
   if (!read_units()) {
     debug_base_ = 0;
     units_ = CUL_Pointer_List<Debug_Module>();
@@ -245,6 +246,20 @@ bool Module_Image::read_units() {
   for (uint32_t &number : numbers)
     if (number != 0)
       number = ++unit_count;
+  // The program's own tables stand without units too (a library without
+  // DWARF has its call frames and symbols alone).
+  for (const Directory_Entry &entry : entries) {
+    if (layout != Layout::hll || entry.module != dbgtwin::records::program_module ||
+        entry.size == 0)
+      continue;
+    auto region = std::make_unique<File_Region>(file, debug_base_ + entry.offset, entry.size);
+    if (entry.type == dbgtwin::records::call_frames)
+      program_tables_.call_frames_region = std::move(region);
+    else if (entry.type == dbgtwin::records::code_symbols)
+      program_tables_.code_symbols_region = std::move(region);
+    else if (entry.type == dbgtwin::records::call_targets)
+      program_tables_.call_targets_region = std::move(region);
+  }
   if (unit_count == 0)
     return true;
   if (layout == Layout::codeview)
@@ -260,15 +275,8 @@ bool Module_Image::read_units() {
     auto region = [&] {
       return std::make_unique<File_Region>(file, debug_base_ + entry.offset, entry.size);
     };
-    if (layout == Layout::hll && entry.module == dbgtwin::records::program_module) {
-      if (entry.type == dbgtwin::records::call_frames)
-        program_tables_.call_frames_region = region();
-      else if (entry.type == dbgtwin::records::code_symbols)
-        program_tables_.code_symbols_region = region();
-      else if (entry.type == dbgtwin::records::call_targets)
-        program_tables_.call_targets_region = region();
+    if (layout == Layout::hll && entry.module == dbgtwin::records::program_module)
       continue;
-    }
     if (layout == Layout::codeview && entry.module == 0xFFFF) {
       if (entry.type == 0x129)
         globals_->global_symbols = region();

@@ -1,5 +1,6 @@
 // The HLL reader over units that pefix writes: source files, line tables,
 // publics, function entries and the language.
+#include "dbgtwin/twin_records.hpp"
 #include "hll_fixture.hpp"
 #include "readers/debug_info.hpp"
 #include "readers/debug_reader.hpp"
@@ -253,6 +254,41 @@ TEST_F(HLL_Reader_Test, EntriesByTheRawWalk) {
                                   "C::m@1:64+8", "ent@1:72+0", "far@3:8+4", "flat@1:4+2"}));
     EXPECT_EQ(reader->language(), 9u);
   }
+}
+
+// A procedure record followed by the twin's record of a further piece (after the
+// function's signature, when it has one) is that function's cold code, not a function
+// of its own: the function's entry holds both pieces.
+TEST_F(HLL_Reader_Test, AFurtherPieceOfAFunctionIsItsCodeNotAFunctionOfItsOwn) {
+  const auto piece = [](uint32_t first) {
+    return hll::symbol_record(
+        6, dbgtwin::records::procedure_piece,
+        {uint8_t(first), uint8_t(first >> 8), uint8_t(first >> 16), uint8_t(first >> 24)});
+  };
+  Unit_Contents unit;
+  unit.level = 6;
+  unit.symbols = hll::join({
+      hll::symbol_record(6, 0xFF, {}),
+      hll::procedure(6, 0x01, 0x401010, 0x20, "main"),
+      hll::symbol_record(6, 0x02, {}),
+      hll::procedure(6, 0x01, 0x401060, 8, "main"),
+      piece(0x401010),
+      hll::symbol_record(6, 0x02, {}),
+      hll::procedure(6, 0x01, 0x401070, 4, "other"),
+      hll::symbol_record(6, 0x02, {}),
+  });
+  Debug_Reader *reader = reader_of(unit);
+  ASSERT_NE(reader, nullptr);
+  CUL_Pointer_List<Entry_Record> &entries = reader->entries(module_->sections());
+  EXPECT_EQ(names(entries), (std::vector<std::string>{"main@1:16+32", "other@1:112+4"}));
+  ASSERT_EQ(entries.count(), 2u);
+  const Entry_Record &main = *entries.at(0);
+  EXPECT_EQ(main.pieces, (std::vector<std::pair<uint32_t, uint32_t>>{{0x60, 8}}));
+  for (uint32_t at : {0x10u, 0x2Fu, 0x60u, 0x67u})
+    EXPECT_TRUE(main.holds(at)) << at;
+  for (uint32_t at : {0x30u, 0x5Fu, 0x68u})
+    EXPECT_FALSE(main.holds(at)) << at;
+  EXPECT_TRUE(entries.at(1)->pieces.empty());
 }
 
 TEST_F(HLL_Reader_Test, LanguageOfTheCompileRecord) {

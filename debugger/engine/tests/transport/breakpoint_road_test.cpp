@@ -34,9 +34,9 @@ using epdc_client::Reader;
 namespace {
 
 using road_test::changed_breakpoints;
-using road_test::changed_storage;
-using road_test::changed_stacks;
 using road_test::changed_registers;
+using road_test::changed_stacks;
+using road_test::changed_storage;
 
 using road_test::debuggee;
 using road_test::output_of;
@@ -183,9 +183,9 @@ std::string gdb_registers_at(int pid, const std::string &elf, uint32_t address) 
   struct stat info {};
   while (::stat(socket.c_str(), &info) != 0 && ::waitpid(emulator, nullptr, WNOHANG) == 0)
     std::this_thread::yield();
-  const std::string text =
-      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex 'break *" + hex(address) +
-                "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
+  const std::string text = output_of(
+      "gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex 'break *" +
+      hex(address) + "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
   ::kill(emulator, SIGKILL);
   ::waitpid(emulator, nullptr, 0);
   std::filesystem::remove_all(folder);
@@ -524,15 +524,33 @@ TEST_F(Breakpoint_Road, StackDetailsNameTheCatalogsColumns) {
 }
 
 // The innermost stack entry's view is the disassembly line at EIP; entry
-// numbers 0 and one past the count select nothing.
+// numbers 0 and one past the count select nothing. In an image without
+// debug data or call-frame information add's callers are not guessed: the
+// stack is add and the row that says the walk could not go on, which has no
+// view, and the stack's opening answers the walk's failure with that text.
 TEST_F(Breakpoint_Road, TheInnermostStackEntryViewsTheLineAtEip) {
   stop_at_add();
   Bytes reply = round_trip(epdc_client::word_request(13, 1));
-  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  const std::string cut = catalog().at(225);
+  ASSERT_EQ(Reader(reply).u32(4), EPDC_RC_WALK_FAILED);
+  EXPECT_EQ(Reader(reply).text(Reader(reply).u32(12)), cut);
   const auto stacks = items_of(last_changes[changed_stacks]);
   ASSERT_EQ(stacks.size(), 1u);
-  const uint32_t count = Reader(*stacks[0].first).u32(stacks[0].second + 4);
-  ASSERT_GE(count, 2u) << "add and its callers";
+  const Reader packet(*stacks[0].first);
+  const size_t item = stacks[0].second;
+  const uint32_t count = packet.u32(item + 4);
+  ASSERT_EQ(count, 2u) << "add and the row that ends the stack";
+  std::map<uint16_t, std::string> functions; // column 1 of each entry, by its number
+  for (uint32_t k = 0; k < count; ++k) {
+    const size_t record = packet.u32(item + 16 + 4 * k);
+    functions[packet.u16(record)] = packet.text(packet.u32(record + 6));
+  }
+  EXPECT_EQ(functions[1], cut);
+  char add_text[16];
+  std::snprintf(add_text, sizeof add_text, "0x%08X", add);
+  EXPECT_EQ(functions[2], add_text) << "code the image names by no function";
+  reply = round_trip(epdc_client::words_request(15, {1, 1}));
+  EXPECT_EQ(Reader(reply).u32(4), EPDC_RC_BAD_VIEW) << "the row has no view";
   reply = round_trip(epdc_client::words_request(15, {1, count}));
   Reader r(reply);
   EXPECT_EQ(r.u32(4), 0u);

@@ -296,15 +296,17 @@ std::map<uint32_t, std::string> return_addresses(const Bytes &packet) {
 }
 
 // The frames gdb's bt lists with their code address: frame number and the
-// address as the engine writes it.
+// address as the engine writes it, or "Line N" where gdb gives the line too
+// (code with debug data), as the engine's stack shows a caller's line.
 std::map<uint32_t, std::string> gdb_frames(const std::string &elf, uint32_t stop) {
   const std::string socket = ::testing::TempDir() + "run_steps_gdb_" + std::to_string(getpid());
   std::remove(socket.c_str());
   const std::string command =
       "qemu-i386 -g '" + socket + "' '" + elf + "' >/dev/null 2>&1 & q=$!; " + "while [ ! -S '" +
       socket + "' ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; " +
-      "gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex 'break *0x" + hex_text(stop) +
-      "' -ex continue -ex bt '" + elf + "' 2>&1; kill $q 2>/dev/null; wait $q 2>/dev/null";
+      "gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket +
+      "' -ex 'break *0x" + hex_text(stop) + "' -ex continue -ex bt '" + elf +
+      "' 2>&1; kill $q 2>/dev/null; wait $q 2>/dev/null";
   std::istringstream lines(output_of(command));
   std::remove(socket.c_str());
   std::map<uint32_t, std::string> frames;
@@ -320,6 +322,9 @@ std::map<uint32_t, std::string> gdb_frames(const std::string &elf, uint32_t stop
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", uint32_t(std::stoul(address, nullptr, 16)));
     frames[number] = text;
+    if (const size_t colon = line.rfind(':'); line.find(" at ") != std::string::npos &&
+                                              colon != std::string::npos && colon + 1 < line.size())
+      frames[number] = "Line " + line.substr(colon + 1);
   }
   return frames;
 }
@@ -342,10 +347,12 @@ protected:
         after_call_ = instruction.address;
     ASSERT_NE(after_call_, 0u);
   }
-  // Prepared, started, registers open and a breakpoint at ADDRESS.
-  void start_with_breakpoint_at(uint32_t address) {
+  // PROGRAM (the PE twin without debug data, unless given) prepared, started,
+  // registers open and a breakpoint at ADDRESS.
+  void start_with_breakpoint_at(uint32_t address, const std::string &program = {}) {
     initialize();
-    Bytes reply = round_trip(epdc_client::prepare_request(elf_ + ".exe"));
+    Bytes reply =
+        round_trip(epdc_client::prepare_request(program.empty() ? elf_ + ".exe" : program));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
     reply = round_trip(epdc_client::code_request(31));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
@@ -430,10 +437,11 @@ protected:
 };
 
 // Stopped at add by a breakpoint: EIP is add, the code reads as objdump
-// shows it and the frames' return addresses are gdb's at the same stop.
+// shows it and the frames' return addresses are gdb's at the same stop (the
+// program's own image, with its call-frame information).
 TEST_F(Qemu_Steps_Road, ABreakpointAtAddStopsThereWithTheCodeAndFramesAsTheToolsShowThem) {
   const uint32_t add = add_[0].address;
-  start_with_breakpoint_at(add);
+  start_with_breakpoint_at(add, lone_copy());
   run_to_breakpoint();
   EXPECT_EQ(eip(), add);
 
@@ -469,10 +477,8 @@ TEST_F(Qemu_Steps_Road, ABreakpointAtAddStopsThereWithTheCodeAndFramesAsTheTools
   const std::map<uint32_t, std::string> ours = return_addresses(last_changes[changed_stacks][0]);
   const std::map<uint32_t, std::string> gdbs = gdb_frames(elf_, add);
   ASSERT_FALSE(gdbs.empty());
-  char caller[16];
-  std::snprintf(caller, sizeof caller, "0x%08X", after_call_);
   ASSERT_TRUE(gdbs.count(1)) << "gdb lists the caller";
-  EXPECT_EQ(gdbs.at(1), caller);
+  EXPECT_EQ(gdbs.at(1).rfind("Line ", 0), 0u) << "main has debug data";
   for (const auto &[number, address] : gdbs) {
     ASSERT_TRUE(ours.count(number)) << number;
     EXPECT_EQ(ours.at(number), address) << number;
@@ -483,7 +489,7 @@ TEST_F(Qemu_Steps_Road, ABreakpointAtAddStopsThereWithTheCodeAndFramesAsTheTools
 // From add's first instruction the instruction step and the step over land
 // on its second; the step return then stops at the caller's return address.
 TEST_F(Qemu_Steps_Road, StepsFromAddLandOnItsSecondInstructionAndTheReturnAfterTheCall) {
-  start_with_breakpoint_at(add_[0].address);
+  start_with_breakpoint_at(add_[0].address, lone_copy());
   for (uint8_t type : {3, 2}) {
     SCOPED_TRACE(int(type));
     run_to_breakpoint();

@@ -233,11 +233,22 @@ TEST_F(Stack_Test, FailedWalkKeepsItsFramesAndReportsOnce) {
     walker.frames = {{0x1010, 0x100}, {0x2010, 0x200}};
     walker.end_code = c.code;
     stack().build();
-    EXPECT_EQ(stack().entry_count(), 2u);
-    EXPECT_EQ(stack().take_return_code(), EPDC_RC_WALK_FAILED);
-    EXPECT_EQ(stack().take_return_code(), 0u);
+    // The frames walked, then the row that says the walk could not go on:
+    // the message as its function, no part, place or frame, and no view.
     IString message, expected;
     session->os_services()->message_text(expected, c.message);
+    ASSERT_EQ(stack().entry_count(), 3u);
+    EXPECT_TRUE(stack().entry(2)->is_walk_end());
+    EXPECT_FALSE(stack().entry(1)->is_walk_end());
+    EXPECT_EQ(text(2, 0), "1");
+    EXPECT_EQ(text(2, 1), expected.str());
+    for (uint32_t column : {2u, 3u, 5u, 6u, 7u})
+      EXPECT_EQ(text(2, column), "") << column;
+    EXPECT_EQ(stack().entry_part(2), nullptr);
+    Location_Record record;
+    EXPECT_EQ(stack().entry_location(1, record), EPDC_Stack::no_view);
+    EXPECT_EQ(stack().take_return_code(), EPDC_RC_WALK_FAILED);
+    EXPECT_EQ(stack().take_return_code(), 0u);
     stack().take_message(message);
     EXPECT_EQ(message.str(), expected.str());
     EXPECT_NE(message.length(), 0u);
@@ -246,7 +257,7 @@ TEST_F(Stack_Test, FailedWalkKeepsItsFramesAndReportsOnce) {
     // A refresh that fails replaces the entries and notes no count.
     walker.frames = {{0x1010, 0x100}};
     stack().refresh();
-    EXPECT_EQ(stack().entry_count(), 1u);
+    EXPECT_EQ(stack().entry_count(), 2u) << "the frame and the row";
     EXPECT_EQ(noted().back(), std::make_pair(0u, uint32_t(EPDC_Stack::refreshed)));
     EXPECT_EQ(stack().take_return_code(), EPDC_RC_WALK_FAILED);
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -115,8 +116,8 @@ TEST(Unit_Formatters, Float80WithoutIntegerBitIsNaNOnlyWithAnExponent) {
 }
 
 TEST(Unit_Formatters, EbcdicAgreesWithIconv) {
-  char path[] = "/tmp/ebcdic_XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "ebcdic_XXXXXX").string();
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   std::array<uint8_t, 256> all;
   for (uint32_t i = 0; i < 256; ++i)
@@ -124,7 +125,7 @@ TEST(Unit_Formatters, EbcdicAgreesWithIconv) {
   ASSERT_EQ(write(fd, all.data(), all.size()), 256);
   close(fd);
   std::string latin = run(std::string("iconv -f CP1047 -t ISO-8859-1 ") + path);
-  std::remove(path);
+  std::remove(path.c_str());
   ASSERT_EQ(latin.size(), 256u);
   auto ebcdic = first_of(16);
   int printable = 0;

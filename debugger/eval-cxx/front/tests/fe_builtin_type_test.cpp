@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -31,8 +32,8 @@ protected:
 
 // clang's type of `(A)0 + (B)0` for every pair, in source order.
 std::vector<std::string> clangSums(const std::vector<Arith> &types) {
-  char dir[] = "/tmp/fe_builtin_XXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
+  std::string dir = (std::filesystem::temp_directory_path() / "fe_builtin_XXXXXX").string();
+  EXPECT_NE(mkdtemp(dir.data()), nullptr);
   const std::string file = std::string(dir) + "/sums.cpp";
   {
     std::ofstream out(file);
@@ -58,7 +59,7 @@ std::vector<std::string> clangSums(const std::vector<Arith> &types) {
   }
   EXPECT_EQ(p ? pclose(p) : -1, 0);
   std::remove(file.c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
   return out;
 }
 

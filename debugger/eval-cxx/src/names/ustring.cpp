@@ -1,6 +1,7 @@
 // UString: growth with slack, separators only between non-empty sides, 1-based searches.
 #include "ustring.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -41,24 +42,38 @@ void UString::replace(int32_t size) {
   if (size > std::numeric_limits<int32_t>::max() - kSlack)
     throw std::length_error("UString too long");
   capacity_ = size + kSlack;
-  data_.reset();
   length_ = 0;
+  if (data_ && room_ >= capacity_) {
+    data_[0] = '\0';
+    return;
+  }
+  data_.reset();
+  room_ = 0;
 }
 
 void UString::grow(int32_t size) {
-  std::unique_ptr<char[]> old = std::move(data_);
-  int32_t length = length_;
-  replace(size);
-  if (length > 0) {
-    std::memcpy(buffer(), old.get(), static_cast<size_t>(length));
-    length_ = length;
-    data_[static_cast<size_t>(length_)] = '\0';
-  }
+  if (size > std::numeric_limits<int32_t>::max() - kSlack)
+    throw std::length_error("UString too long");
+  capacity_ = size + kSlack;
+  reserveCapacity();
+}
+
+void UString::reserveCapacity() {
+  if (!data_ || room_ >= capacity_) // taken on the first write, or room enough already
+    return;
+  const int64_t doubled = 2 * static_cast<int64_t>(room_);
+  const auto room = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(capacity_, doubled),
+                                                           std::numeric_limits<int32_t>::max()));
+  auto bigger = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(room));
+  std::memcpy(bigger.get(), data_.get(), static_cast<size_t>(length_) + 1);
+  data_ = std::move(bigger);
+  room_ = room;
 }
 
 char *UString::buffer() {
   if (!data_) {
     data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity_));
+    room_ = capacity_;
     data_[0] = '\0';
   }
   return data_.get();
@@ -67,7 +82,7 @@ char *UString::buffer() {
 // Whether TEXT lies in this string's own buffer (growing would free it under the caller).
 bool UString::holds(const char *text) const {
   const char *begin = data_.get();
-  return begin && text >= begin && text < begin + capacity_;
+  return begin && text >= begin && text < begin + room_;
 }
 
 void UString::assign(const char *text) {

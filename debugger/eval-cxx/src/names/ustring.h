@@ -1,7 +1,10 @@
 // UString: the growable string in which the decorated-name demangler builds its texts.
 //
 // Every buffer replacement leaves 50 bytes of slack beyond the size asked for, so the
-// demangler's short appends seldom reallocate. Positions are 1-based; 0 means none.
+// demangler's short appends seldom reallocate: that is the capacity the string reports. The
+// bytes held behind it at least double when they run out, so that a text built by many appends
+// (a long argument list) is copied a bounded number of times, not once every few appends.
+// Positions are 1-based; 0 means none.
 #pragma once
 
 #include <cstdint>
@@ -61,10 +64,13 @@ public:
 
 private:
   static int compare(const UString &a, const UString &b);
-  // A new empty buffer of SIZE + 50 bytes in place of the old one.
+  // An empty buffer of SIZE + 50 bytes in place of the old one (the old bytes when they have
+  // the room).
   void replace(int32_t size);
   // The same, keeping the text.
   void grow(int32_t size);
+  // Room for the capacity, taken twice as large as before when the bytes held run out.
+  void reserveCapacity();
   bool holds(const char *text) const;
   // The buffer, taken now if the string has none yet.
   char *buffer();
@@ -73,6 +79,7 @@ private:
   int32_t capacity_;
   std::unique_ptr<char[]> data_;
   int32_t length_;
+  int32_t room_ = 0; // bytes of data_, at least the capacity once data_ is taken
 };
 
 std::ostream &operator<<(std::ostream &stream, const UString &text);

@@ -101,8 +101,8 @@ std::string hexOf(const unsigned char *p, uint32_t n) {
 class CxConversionOracle : public EvalTest {};
 
 TEST_F(CxConversionOracle, EveryArithmeticPairAsTheProgramConverts) {
-  char pattern[] = "/tmp/cxconvXXXXXX";
-  const std::filesystem::path folder = mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "cxconvXXXXXX").string();
+  const std::filesystem::path folder = mkdtemp(pattern.data());
   std::ofstream(folder / "conv.cpp") << oracleProgram();
   const std::string build = "g++ -m32 -O0 -o " + (folder / "conv").string() + " " +
                             (folder / "conv.cpp").string() + " 2>&1";

@@ -39,8 +39,8 @@ std::string slurp(const std::filesystem::path &path) {
 class TempFolder {
 public:
   TempFolder() {
-    char pattern[] = "/tmp/cxevalXXXXXX";
-    path = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "cxevalXXXXXX").string();
+    path = mkdtemp(pattern.data());
   }
   ~TempFolder() { std::filesystem::remove_all(path); }
   std::filesystem::path path;

@@ -67,8 +67,8 @@ const char *nameOf(const FeIlObject *o) { return o ? o->name : "(none)"; }
 class CxOperandDescriptors : public EvalTest {
 public:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/cxdescXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "cxdescXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = new std::string(pattern);
     const char *src = std::getenv("ORX_SOURCE_DIR");
     ASSERT_NE(src, nullptr);

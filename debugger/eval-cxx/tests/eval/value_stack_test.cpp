@@ -50,8 +50,8 @@ TEST_F(CxValueStack, ClearFreesADeepStack) {
 }
 
 TEST_F(CxValueStack, TraceLinesOfEachOperation) {
-  char pattern[] = "/tmp/cxstackXXXXXX";
-  const std::filesystem::path folder = mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "cxstackXXXXXX").string();
+  const std::filesystem::path folder = mkdtemp(pattern.data());
   const auto file = folder / "t";
   setenv("DEBUGCX", "MEMORY", 1);
   setenv("DEBUGCX_FILE", file.c_str(), 1);

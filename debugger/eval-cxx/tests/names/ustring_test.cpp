@@ -43,6 +43,65 @@ TEST(UStringTest, CapacityGrowsWithFiftyBytesOfSlack) {
   EXPECT_STREQ(p.data(), "12ab");
 }
 
+// A long argument list is joined by short appends: the capacity follows the slack rule, while
+// the text moves to a new buffer a few dozen times at most, not once every few appends.
+TEST(UStringTest, ManyShortAppendsMoveTheTextAFewTimes) {
+  struct Case {
+    const char *what;
+    void (*add)(UString &);
+  };
+  const Case cases[] = {
+      {"text", [](UString &s) { s.append("struct B *,"); }},
+      {"character", [](UString &s) { s.append('x'); }},
+      {"separated", [](UString &s) { s.appendSep("int", ","); }},
+  };
+  for (const Case &c : cases) {
+    UString s;
+    std::string expected;
+    const char *buffer = nullptr;
+    int moves = 0;
+    int32_t capacity = s.capacity();
+    for (int i = 0; i < 20000; ++i) {
+      const int32_t before = s.length();
+      c.add(s);
+      expected.append(s.data() + before, static_cast<size_t>(s.length() - before));
+      if (s.data() != buffer) {
+        buffer = s.data();
+        ++moves;
+      }
+      // The capacity grows only as the slack rule gives it, for the size asked.
+      if (s.capacity() != capacity) {
+        EXPECT_GE(s.capacity(), s.length() + 1) << c.what << " " << i;
+        EXPECT_LE(s.capacity(), capacity + s.length() + 51) << c.what << " " << i;
+        capacity = s.capacity();
+      }
+    }
+    EXPECT_EQ(std::string(s.data()), expected) << c.what;
+    EXPECT_LE(moves, 40) << c.what << ": " << s.length() << " characters";
+  }
+}
+
+// A replaced buffer that had the room keeps it: the text assigned is whole, and a text from the
+// string's own buffer survives.
+TEST(UStringTest, AssignAfterGrowthKeepsTheTextWhole) {
+  UString s;
+  for (int i = 0; i < 1000; ++i)
+    s.append("abcdefgh");
+  const int32_t grown = s.capacity();
+  s.assign(std::string(300, 'q').c_str()); // shorter than the capacity: no replacement
+  EXPECT_EQ(std::string(s.data()), std::string(300, 'q'));
+  EXPECT_EQ(s.capacity(), grown);
+  const std::string longer(static_cast<size_t>(grown) + 10, 'r');
+  s.assign(longer.c_str()); // replaced for its size and one
+  EXPECT_EQ(std::string(s.data()), longer);
+  EXPECT_EQ(s.capacity(), grown + 10 + 1 + 50);
+  s.assign(std::string(300, 'q').c_str());
+  s.assign(s.data() + 100);
+  EXPECT_EQ(std::string(s.data()), std::string(200, 'q'));
+  s.append(s.data());
+  EXPECT_EQ(std::string(s.data()), std::string(400, 'q'));
+}
+
 TEST(UStringTest, AssignNullEmptiesEvenATinyBuffer) {
   UString tiny(1);
   tiny.assign(nullptr);

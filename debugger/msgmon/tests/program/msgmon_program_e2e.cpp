@@ -6,6 +6,7 @@
 #include "listed_processes.hpp"
 #include "monitor_startup.hpp"
 #include "msgsource_process.hpp"
+#include "test_namespace.h"
 
 #include <windows.h>
 
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +62,7 @@ protected:
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
     fs::create_directories(dir_ / "work");
-    setenv("ORX_OBJECT_NAMESPACE", ("msgmon-e2e-" + std::to_string(getpid())).c_str(), 1);
+    setenv("ORX_OBJECT_NAMESPACE", ownNamespace("msgmon-e2e").c_str(), 1);
     const fs::path bin = std::getenv("ORX_BIN_DIR");
     for (const char *file : {"msgmon", "libwin32.so", "libwin32gdi.so", "libclasslib.so",
                              "ORXDQMQ1.so", "ORXDUNF1.so", "ORXDFHP1.so", "ORXDFPW1.so"})
@@ -271,6 +273,45 @@ TEST_F(MsgmonProgram, MonitorsMsgsourceAndEndsOnABadUserFile) {
                      "record is incomplete or the file is damaged.\n"),
             std::string::npos)
       << log;
+}
+
+// The shared memory segments of the test's namespace.
+std::vector<std::string> segments() {
+  const std::string prefix =
+      "orx-" + std::to_string(getuid()) + "-" + std::getenv("ORX_OBJECT_NAMESPACE");
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator("/dev/shm")) {
+    const std::string name = entry.path().filename().string();
+    if (name == prefix || name.rfind(prefix + "-", 0) == 0)
+      names.push_back(name.substr(prefix.size()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// TERM, INT and HUP end the monitor as its Exit does, with a shell's status for the signal:
+// the shared memory it made (its windows, the message queue's capture) goes with it.
+TEST_F(MsgmonProgram, ASignalEndsItAsItsExitDoes) {
+  addLibrary("ORXDRQ1");
+  std::vector<std::string> afterExit;
+  for (const int signo : {0, SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    start({"LANG=en_US"});
+    std::vector<HWND> frames = windows(1);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
+    ASSERT_EQ(windows(2).size(), 2u);
+    ASSERT_NE(segments(), afterExit) << "the monitor's own segments";
+    if (signo == 0) {
+      ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1101, 0));
+      EXPECT_EQ(waitExit(), 0);
+      afterExit = segments();
+      continue;
+    }
+    ASSERT_EQ(::kill(pid_, signo), 0);
+    EXPECT_EQ(waitExit(), 128 + signo);
+    EXPECT_EQ(segments(), afterExit);
+  }
 }
 
 TEST_F(MsgmonProgram, RegisteringWithoutAQueueDoesNothing) {

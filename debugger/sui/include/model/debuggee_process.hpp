@@ -78,6 +78,15 @@ public:
   virtual void threadsChanged();
   // After a stop: every thread the change list names shows where it is.
   void showStoppedThreads();
+  // The starts and ends of threads the thread changes told since this was
+  // last asked ("Thread 2 ended. Thread 3 started."), ended ones first; with
+  // PROGRAMENDED every thread still held ends with the program. The first
+  // thread's start and end are the program's own and are not told; empty
+  // when nothing else changed.
+  std::string threadEventsText(bool programEnded);
+  // Whether a stop of THREADID is to name its thread: the program has more
+  // than its first thread, or THREADID is another.
+  bool namesThreads(uint32_t threadId) const;
 
   uint32_t lastStopThread() const { return lastStopThread_; }
   uint32_t previousStopThread() const { return previousStopThread_; }
@@ -219,6 +228,8 @@ private:
   std::string programName_;
   uint32_t lastStopThread_ = 0;
   uint32_t previousStopThread_ = 0;
+  uint32_t firstThread_ = 0; // the first thread the process held: the program's own
+  std::vector<uint32_t> startedUntold_, endedUntold_;
   std::map<uint32_t, DebuggeeModule *> modules_;
   std::map<uint32_t, std::unique_ptr<DebuggeeThread>> threads_;
   std::map<uint16_t, std::unique_ptr<ViewKind>> viewKinds_;

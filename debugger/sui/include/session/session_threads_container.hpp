@@ -125,6 +125,8 @@ public:
 
   // Applies the toolkit's thread change list.
   void updateThreads();
+  // Every thread row goes, with its rows: the program they ran in has gone.
+  void removeThreadRows();
   // The row of PROCESSID, read from the active-process list and added when
   // there is none.
   ProcessRow *ensureProcessRow(uint32_t processId);

@@ -14,6 +14,8 @@ constexpr uint16_t detailsToken = 74;
 constexpr uint16_t viewToken = 56;
 // The engine has no view of the entry: the command ends quietly.
 constexpr uint16_t noView = 283;
+// The engine could not walk the whole stack.
+constexpr uint16_t walkFailed = 280;
 constexpr uint16_t convertToken = 88;
 constexpr uint16_t sourceView = 1;
 constexpr uint16_t breakpointToken = 76;
@@ -42,10 +44,19 @@ void entryRequest(SessionServices &services, EntryRequest request, uint16_t toke
 } // namespace
 
 void StackTK::openStack(uint32_t threadId) {
-  guardedRequest(
-      services_, openToken,
-      [&](int16_t handle, uint16_t token) { return dba_stack_open(handle, token, threadId); },
-      "STKTK1.1", "STKTK1.2");
+  if (refusedWhilePending(services_))
+    return;
+  if (dba_stack_open(services_.toolkitHandle(), openToken, threadId) != 0) {
+    services_.reportToolkitFailure("STKTK1.1");
+    return;
+  }
+  // A walk that could not go on is no failure of the request: the stack
+  // comes with the frames walked and the engine's row that ends them, which
+  // says what its message would (no box says it again).
+  const uint16_t rc = services_.waitForEngineReply(openToken, nullptr,
+                                                   {.applyChanges = true, .showMessage = false});
+  if (rc != 0 && rc != walkFailed)
+    services_.reportToolkitFailure("STKTK1.2");
 }
 
 // The details reply carries only the descriptions: its change lists are

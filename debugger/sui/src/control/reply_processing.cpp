@@ -87,27 +87,37 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
 }
 
 void ControlObjectWindow::tellStop(int code, uint8_t reason) {
-  constexpr int kBreakpointAt = 17170, kStepEndedAt = 17171, kStoppedAt = 17172, kStartedAt = 17173;
+  constexpr int kBreakpointAt = 17170, kStepEndedAt = 17171, kStoppedAt = 17172, kStartedAt = 17173,
+                kInThread = 17180;
+  const auto *processes = application_ != nullptr ? &application_->processes() : nullptr;
+  DebuggeeProcess *process =
+      processes == nullptr || processes->empty() ? nullptr : processes->begin()->second;
   std::string text;
   if (reason >= kFirstException && reason <= kLastException) {
     engineBinding()->exceptionMessage(text);
   } else if (endsProcess(reason, code) || reason == kRestart || reason == kEndDebugger ||
              !pendingMessage.empty()) {
     text = pendingMessage;
-  } else if (application_ != nullptr) {
-    const auto &processes = application_->processes();
-    DebuggeeProcess *process = processes.empty() ? nullptr : processes.begin()->second;
-    DebuggeeThread *thread =
-        process != nullptr ? process->findThread(process->currentThreadId()) : nullptr;
-    const std::string place = thread != nullptr ? thread->stopPlace() : std::string();
+  } else if (process != nullptr) {
+    const uint32_t stopped = process->currentThreadId();
+    DebuggeeThread *thread = process->findThread(stopped);
+    std::string place = thread != nullptr ? thread->stopPlace() : std::string();
     if (place.empty())
       return;
+    // Among several threads the stop says whose it is.
+    if (process->namesThreads(stopped))
+      place = withInserts(resourceText(kInThread), {place, std::to_string(stopped)});
     const int form = BreakpointTK(services()).stoppedBreakpointCount() != 0 ? kBreakpointAt
                      : code == REQ_START_PROGRAM                            ? kStartedAt
                      : execution_ == Execution::step                        ? kStepEndedAt
                                                                             : kStoppedAt;
     text = withInserts(resourceText(form), {place});
   }
+  // What became of the threads since the last stop comes first: it happened before.
+  if (process != nullptr && !text.empty())
+    if (const std::string events = process->threadEventsText(endsProcess(reason, code));
+        !events.empty())
+      text = events + " " + text;
   if (!text.empty())
     tellEvent(text);
 }

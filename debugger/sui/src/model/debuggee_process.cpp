@@ -23,6 +23,7 @@
 
 #include <orxdftk1.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,8 @@ DebuggeeThread *DebuggeeProcess::findThread(uint32_t threadId) {
 
 void DebuggeeProcess::addThread(std::unique_ptr<DebuggeeThread> thread) {
   const uint32_t id = thread->threadId();
+  if (firstThread_ == 0)
+    firstThread_ = id;
   threads_.emplace(id, std::move(thread));
 }
 
@@ -104,14 +107,45 @@ void DebuggeeProcess::threadsChanged() {
   for (ThreadTK::Changed next = threadTK_.nextChangedThread(0); next.id != 0;
        next = threadTK_.nextChangedThread(next.id)) {
     if ((next.change & ThreadTK::endedBit) != 0) {
+      if (findThread(next.id) != nullptr && next.id != firstThread_)
+        endedUntold_.push_back(next.id);
       removeThread(next.id);
     } else if ((next.change & ThreadTK::newBit) != 0) {
-      if (findThread(next.id) == nullptr)
+      if (findThread(next.id) == nullptr) {
+        if (firstThread_ != 0)
+          startedUntold_.push_back(next.id);
         addThread(std::make_unique<DebuggeeThread>(*this, next.id));
+      }
     } else if (DebuggeeThread *thread = findThread(next.id)) {
       thread->update();
     }
   }
+}
+
+std::string DebuggeeProcess::threadEventsText(bool programEnded) {
+  constexpr int kThreadStarted = 17174, kThreadEnded = 17175;
+  std::vector<uint32_t> ended = std::move(endedUntold_), started = std::move(startedUntold_);
+  endedUntold_.clear();
+  startedUntold_.clear();
+  // The program's end ends every thread it still had, told or not.
+  if (programEnded)
+    for (const auto &[id, thread] : threads_)
+      if (id != firstThread_ && std::find(ended.begin(), ended.end(), id) == ended.end())
+        ended.push_back(id);
+  std::string text;
+  auto tell = [&](int form, uint32_t id) {
+    text += (text.empty() ? "" : " ") +
+            withInserts(services().resourceText(form), {std::to_string(id)});
+  };
+  for (const uint32_t id : ended)
+    tell(kThreadEnded, id);
+  for (const uint32_t id : started)
+    tell(kThreadStarted, id);
+  return text;
+}
+
+bool DebuggeeProcess::namesThreads(uint32_t threadId) const {
+  return threadId != firstThread_ || threads_.size() > 1;
 }
 
 void DebuggeeProcess::showStoppedThreads() {
@@ -120,10 +154,14 @@ void DebuggeeProcess::showStoppedThreads() {
   if (DebuggeeThread *current = findThread(lastStopThread_);
       current != nullptr && current->stopPart() != 0)
     current->viewSetFor(partFor(current->stopPart()));
+  // A thread that ended at this stop is in the walk too, with no thread left
+  // of it: the walk goes past it, or a thread after it (one started since the
+  // last stop) would never show where it stopped.
   std::vector<uint32_t> stopped;
-  for (ThreadTK::Changed next = threadTK_.nextChangedThread(0);
-       next.id != 0 && findThread(next.id) != nullptr; next = threadTK_.nextChangedThread(next.id))
-    stopped.push_back(next.id);
+  for (ThreadTK::Changed next = threadTK_.nextChangedThread(0); next.id != 0;
+       next = threadTK_.nextChangedThread(next.id))
+    if (findThread(next.id) != nullptr)
+      stopped.push_back(next.id);
   for (const uint32_t id : stopped)
     if (DebuggeeThread *thread = findThread(id))
       thread->showStopLocation();

@@ -189,6 +189,11 @@ void SessionControlFrame::setApplication(Application *application) {
 }
 
 void SessionControlFrame::takeApplication(Application *application) {
+  // The threads of a session that has gone (the program ended, or another
+  // took its place) are no longer listed; the new session's come with its
+  // thread changes.
+  if (application == nullptr && application_ != nullptr)
+    threads_->removeThreadRows();
   application_ = application;
   enableMainMenus();
 }

@@ -331,6 +331,21 @@ void SessionThreadsContainer::updateThreads() {
   setRefreshOff(false);
 }
 
+void SessionThreadsContainer::removeThreadRows() {
+  setRefreshOff(true);
+  std::vector<IContainerObject *> rows = childObjects();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ThreadsContainerRow *row = rowOf(rows[i]);
+    if (row->kind() == ThreadsContainerRow::processKind) {
+      for (IContainerObject *child : childObjects(rows[i]))
+        rows.push_back(child);
+    } else if (row->kind() == ThreadsContainerRow::threadKind) {
+      removeThreadRow(static_cast<ThreadRow *>(row));
+    }
+  }
+  setRefreshOff(false);
+}
+
 void SessionThreadsContainer::sortProcessesAndThreads() {
   sortChildren(order_);
   for (IContainerObject *top : childObjects())

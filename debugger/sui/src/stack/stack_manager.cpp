@@ -120,9 +120,10 @@ void StackManager::fillRows(uint32_t entryCount, uint32_t firstEntry) {
       if (texts[field] != nullptr)
         row.setFieldText(field, field == kModuleField ? shownPath(texts[field]) : texts[field]);
     // The engine leaves the innermost frame's place blank: it is where the
-    // thread stopped.
-    if (texts[kLocationField] == nullptr ||
-        std::string(texts[kLocationField]).find_first_not_of(' ') == std::string::npos) {
+    // thread stopped. (The row that ends a stack not walked whole has none.)
+    if (entry == entryCount &&
+        (texts[kLocationField] == nullptr ||
+         std::string(texts[kLocationField]).find_first_not_of(' ') == std::string::npos)) {
       stopRow_ = &row;
       showStopLine();
     }

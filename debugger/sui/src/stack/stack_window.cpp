@@ -33,6 +33,7 @@ constexpr unsigned long helpIndexId = 4401, generalHelpId = 4402, usingHelpId = 
 constexpr unsigned long runId = 4500, haltId = 4501, sessionId = 4502, reverseId = 4503;
 constexpr unsigned long sourceId = 4601, breakpointId = 4602, storageId = 4603;
 constexpr unsigned long flyOverTextId = 17820, infoAreaTextId = 17821;
+constexpr int threadTextId = 17216;
 constexpr DataWindowIds sharedIds{fileMenuId,    exitId,         optionsMenuId,
                                   fontId,        infoAreaItemId, StackWindow::helpMenuId,
                                   helpIndexId,   generalHelpId,  usingHelpId,
@@ -57,6 +58,9 @@ StackWindow::StackWindow(SessionServices &services, uint32_t threadId,
     : DebuggerFrameWindow(services, resourceId, rect, IFrameWindow::defaultStyle, resourceId,
                           stackCascade(), windowsMenuId, noMenuId, owner),
       services_(services), threadId_(threadId), displayWord_(settings.visibleColumns()) {
+  // Each thread has its own: the title says whose, as its views and local variables do.
+  setTitleParts(services_.resourceText(static_cast<int>(resourceId)) + " - " +
+                services_.resourceText(threadTextId) + ":" + std::to_string(threadId_));
   container_ = std::make_unique<StackContainer>(this, displayWord_, services_);
   container_->applyColumns(StackTK(services_).describedColumns());
   setClient(container_.get());

@@ -8,6 +8,7 @@
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 
@@ -112,6 +113,68 @@ TEST_F(Model, ThreadChangeWalks) {
     EXPECT_EQ(callCount("dbs_thrd_get_info(") - reads, c.infoReads);
   }
   EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Model, ThreadStartsAndEndsAreToldButTheFirstThreadsAreTheProgramsOwn) {
+  const std::string started2 = withInserts(resourceText(17174), {"2"});
+  const std::string started3 = withInserts(resourceText(17174), {"3"});
+  const std::string ended2 = withInserts(resourceText(17175), {"2"});
+  const std::string ended3 = withInserts(resourceText(17175), {"3"});
+  ASSERT_EQ(started2, "Thread 2 started.");
+  ASSERT_EQ(ended3, "Thread 3 ended.");
+  struct Case {
+    const char *what;
+    std::vector<std::pair<uint32_t, int>> before, walk; // told at the stop before, then this
+    bool programEnded;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"the first thread's start is the program's", {}, {{1, 2}}, false, ""},
+      {"a second thread started", {{1, 2}}, {{1, 4}, {2, 2}}, false, started2},
+      {"one ended, another started: the end first",
+       {{1, 2}, {2, 2}},
+       {{1, 4}, {2, 1}, {3, 2}},
+       false,
+       ended2 + " " + started3},
+      {"a thread reported new again is not told again", {{1, 2}, {2, 2}}, {{2, 2}}, false, ""},
+      {"an end of a thread never held is not told", {{1, 2}}, {{7, 1}}, false, ""},
+      {"the first thread's end is the program's", {{1, 2}, {2, 2}}, {{1, 1}}, false, ""},
+      {"the program's end ends the threads it still had", {{1, 2}, {3, 2}}, {}, true, ended3},
+      {"a thread ended at the end is told once",
+       {{1, 2}, {2, 2}, {3, 2}},
+       {{2, 1}},
+       true,
+       ended2 + " " + ended3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    delete process_;
+    process_ = nullptr;
+    DebuggeeProcess &made = process();
+    ASSERT_TRUE(tkfake::loadScript(walk(c.before)));
+    made.threadsChanged();
+    made.threadEventsText(false); // told at that stop
+    ASSERT_TRUE(tkfake::loadScript(walk(c.walk)));
+    made.threadsChanged();
+    EXPECT_EQ(made.threadEventsText(c.programEnded), c.told);
+    // Told once: the next stop has nothing new to tell.
+    EXPECT_EQ(made.threadEventsText(false), "");
+  }
+}
+
+TEST_F(Model, AStopNamesItsThreadWhenTheProgramHasMoreThanItsFirst) {
+  DebuggeeProcess &made = process();
+  ASSERT_TRUE(tkfake::loadScript(walk({{1, 2}})));
+  made.threadsChanged();
+  EXPECT_FALSE(made.namesThreads(1));
+  ASSERT_TRUE(tkfake::loadScript(walk({{1, 4}, {2, 2}})));
+  made.threadsChanged();
+  EXPECT_TRUE(made.namesThreads(1));
+  EXPECT_TRUE(made.namesThreads(2));
+  // The first thread ended and another remains: that one is named.
+  ASSERT_TRUE(tkfake::loadScript(walk({{1, 1}})));
+  made.threadsChanged();
+  EXPECT_TRUE(made.namesThreads(2));
 }
 
 TEST_F(Model, ANewThreadReadsItsStateAndCachesEveryViewKind) {

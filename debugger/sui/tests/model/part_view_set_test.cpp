@@ -329,6 +329,29 @@ TEST_F(ViewSets, AStopInTheSamePartShowsTheOldSetAgainAndOpensNoOther) {
   EXPECT_EQ(log, (std::vector<std::string>{"1 location", "1 show", "1 front"}));
 }
 
+// Thread 2 ended and thread 3 started since the last stop, which is thread
+// 3's: the ended thread in the walk before it does not hide its stop.
+TEST_F(ViewSets, AThreadStartedAfterOneThatEndedShowsWhereItStopped) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  std::string changes;
+  for (int walk = 0; walk < 2; ++walk)
+    changes += "once dbs_thrd_get_next_changed 0 2 1\n"
+               "once dbs_thrd_get_next_changed 0 3 2\n"
+               "once dbs_thrd_get_next_changed 0 0 0\n";
+  ASSERT_TRUE(tkfake::loadScript(changes));
+  control_->pushRequest(2, nullptr);
+  control_->setRequestStatus(1u << 29);
+  process_->threadsChanged();
+  ASSERT_EQ(process_->findThread(2), nullptr);
+  ASSERT_NE(process_->findThread(3), nullptr);
+  process_->setCurrentThread(3);
+  process_->showStoppedThreads();
+  control_->popRequest();
+  ASSERT_NE(thread(3).viewSet(5), nullptr);
+  EXPECT_EQ(thread(3).viewSet(5)->views().size(), 1u);
+  EXPECT_EQ(built, std::vector<uint16_t>{1});
+}
+
 TEST_F(ViewSets, WithTheThreadChangeBitAnUpdateDrawsTheOldLinesPlain) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
   set(1).addView(std::make_unique<RecordingView>(1, log, true));

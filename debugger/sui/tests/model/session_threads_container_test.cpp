@@ -194,6 +194,27 @@ TEST_F(ThreadsTree, AnEndedThreadWithoutARowStillResorts) {
   EXPECT_EQ(rows(*tree), (std::vector<std::string>{"TWO", "TEN"}));
 }
 
+TEST_F(ThreadsTree, RemovingTheThreadRowsKeepsTheProcessRows) {
+  for (bool underProcess : {true, false}) {
+    SCOPED_TRACE(underProcess ? "under the process" : "top level");
+    auto tree = make(true, false);
+    if (underProcess)
+      addProcess(*tree, 3, "PROG");
+    addProcess(*tree, 10, "TEN");
+    walk(*tree, {{1, 2, 0, 0, 1}, {4, 2, 0, 0, 2}});
+    ASSERT_NE(tree->findThreadRow(4, 0), nullptr);
+    tree->removeThreadRows();
+    EXPECT_EQ(rows(*tree), underProcess ? (std::vector<std::string>{"PROG", "TEN"})
+                                        : (std::vector<std::string>{"TEN"}));
+    EXPECT_EQ(tree->findThreadRow(1, 0), nullptr);
+    EXPECT_EQ(tree->findThreadRow(4, 0), nullptr);
+    EXPECT_FALSE(tree->isRefreshOff());
+    // The next session's threads come back with its changes.
+    walk(*tree, {{1, 2, 0, 0, 5}});
+    EXPECT_NE(tree->findThreadRow(1, 0), nullptr);
+  }
+}
+
 TEST_F(ThreadsTree, HundredsOfThreadsComeAndGoSortedWithoutDuplicates) {
   // Under the process row and, with no row for the process, at the top.
   for (bool underProcess : {true, false}) {

@@ -269,7 +269,7 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   EXPECT_TRUE(has(storage, counterRow)) << counterRow << "\n" << storage;
   // The call stack: sum_list called from main, under the window's title.
   const std::string stack = stepDump(at, "08_stack");
-  EXPECT_TRUE(has(stack, "text=\"Call Stack\"")) << stack;
+  EXPECT_TRUE(has(stack, "text=\"Call Stack - Thread:1\"")) << stack;
   for (const char *function : {"\tsum_list\t", "\tmain\t"})
     EXPECT_TRUE(has(stack, function)) << function << "\n" << stack;
   // A storage window from the menu, given &counter by its address
@@ -304,7 +304,7 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   EXPECT_TRUE(has(stepDump(again, "10_restored_locals"), "text=\"Local Variables - Thread:1\""));
   // At main's first instruction the caller's frame is not yet set up: its
   // column values vary with the run's stack, so only the window is checked.
-  EXPECT_TRUE(has(stepDump(again, "11_restored_stack", false), "text=\"Call Stack\""));
+  EXPECT_TRUE(has(stepDump(again, "11_restored_stack", false), "text=\"Call Stack - Thread:1\""));
 }
 
 // The road at machine level: a program without debug data from its first

@@ -20,6 +20,7 @@
 #include "stack/stack_manager.hpp"
 #include "sui_fixture.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -42,6 +43,28 @@ TEST_F(Stacks, OpeningSendsTheRequestAndTheReplysStackMakesTheWindow) {
   fakes::settings().onProcessReply = nullptr;
   thread_->showStack();
   EXPECT_EQ(callCount("dba_stack_open"), 1u);
+}
+
+// A stack the engine could not walk whole answers its opening with the walk's failure (the
+// toolkit's 280) and its message: no failure of the request and no box, the window comes with
+// the stack's rows, the last of them the engine's row that says what the message does, and the
+// stop's place goes in the innermost row alone.
+TEST_F(Stacks, AStackNotWalkedWholeOpensItsWindowWithTheRowThatEndsIt) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_open done=280\n"));
+  fakes::settings().onProcessReply = [&] { stackChange(3, 1, 2); };
+  thread_->showStack();
+  EXPECT_EQ(callCount("dba_stack_open(handle=0, token=14, thread=4)"), 1u);
+  for (const std::string &call : services_.calls())
+    EXPECT_EQ(call.find("reportToolkitFailure"), std::string::npos) << call;
+  const std::vector<std::string> calls = services_.calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "waitForEngineReply(14,apply,quiet)"), 1)
+      << "the reply's message is not shown";
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(entries(*window()), (std::vector<uint32_t>{1, 2, 3}));
+  for (IContainerObject *row : window()->container().rows()) {
+    const uint32_t entry = static_cast<StackEntryRow *>(row)->entry();
+    EXPECT_EQ(row->fieldText(3), entry == 3 ? "  " : "") << entry;
+  }
 }
 
 // Opened at the kind's default place, the window widens until every column

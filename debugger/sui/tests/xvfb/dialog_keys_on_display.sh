@@ -80,7 +80,7 @@ wait "Line breakpoint"/"48" 60
 dump "Line breakpoint" line.txt
 wait "Go to line" 120
 dump "Source: *" stepped.txt
-dump "Call Stack" stack.txt
+dump "Call Stack*" stack.txt
 dump "Debug session control" session.txt
 wait "Monitor Expression" 120
 gone "Monitor Expression" 120
@@ -167,11 +167,11 @@ sleep 1
 xdotool key i
 click_in "$view" 400 400
 menu_keys m c
-wait_for '"Call Stack"' || fail "Alt+M, C opened no call stack"
-place_of "Call Stack"
+wait_for '"Call Stack - Thread:1"' || fail "Alt+M, C opened no call stack"
+place_of "Call Stack - Thread:1"
 stack_id=$wid
 # Main's row, the first: Enter shows main's source in the view.
-await 100 sh -c "[ \$(xdotool search --name '^Call Stack\$' | head -1) ]"
+await 100 sh -c "[ \$(xdotool search --name '^Call Stack - Thread:1\$' | head -1) ]"
 sleep 1
 xdotool mousemove $((wx + 60)) $((wy + 41 + 21 + 8)) click 1
 sleep 0.3
@@ -270,7 +270,7 @@ $view|400 400|Find|v f
 $view|400 400|Go to line|v g
 $view|400 400|Program view settings|o d p
 $view|400 400|Start the program|f s
-Call Stack|300 200|Stack display style|o d
+Call Stack - Thread:1|300 200|Stack display style|o d
 Registers.*|250 200|Register display style|o d
 Debug session control|250 200|Start the program|f s
 LIST

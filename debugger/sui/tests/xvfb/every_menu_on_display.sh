@@ -23,7 +23,7 @@ log=$out/dbgui.log
 # Each window: a name, and its whole title as a pattern (window).
 windows='Debug session control|Debug session control
 view|Source: .*breakpoint_loop.c.*
-stack|Call Stack
+stack|Call Stack - Thread:1
 registers|Registers.*
 storage|.*Hex and character
 locals|Local Variables.*
@@ -33,7 +33,7 @@ cat >"$out/open.script" <<'STEPS'
 wait "Debug session control"/"Ready" 120
 wait "Source*" 120
 command "Source*" 2402
-wait "Call Stack" 120
+wait "Call Stack*" 120
 wait "Debug session control"/"Ready"
 command "Source*" 2403
 wait "Registers*" 120
@@ -53,7 +53,7 @@ wait "Program Monitor" 120
 wait "Debug session control"/"Ready"
 dump "Debug session control" session.txt
 dump "Source*" view.txt
-dump "Call Stack" stack.txt
+dump "Call Stack*" stack.txt
 dump "Registers*" registers.txt
 dump "*Hex and character" storage.txt
 dump "Local Variables*" locals.txt

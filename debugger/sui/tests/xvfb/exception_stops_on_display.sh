@@ -120,9 +120,9 @@ dump "Debug session control" stopped_session.txt
 gone "Exception" 120
 wait "Debug session control"/"Ready" 120
 dump "*Thread:1" view.txt
-wait "Call Stack" 120
+wait "Call Stack*" 120
 wait "Debug session control"/"Ready" 120
-dump "Call Stack" stack.txt
+dump "Call Stack*" stack.txt
 wait "Local Variables*" 120
 wait "Debug session control"/"Ready" 120
 dump "Local Variables*" locals.txt
@@ -197,7 +197,7 @@ STEPS
     fail "the call stack does not list main at line $main_line: $(grep item "$case_out/stack.txt")"
   if [ "$source" = 0 ]; then
     # Enter on main's row: that frame's source and locals.
-    sid=$(window "Call Stack" 60)
+    sid=$(window "Call Stack - Thread:1" 60)
     eval "$(geometry_shell "$sid")"
     xdotool mousemove $((X + 60)) $((Y + 72)) click 1
     xdotool key Return

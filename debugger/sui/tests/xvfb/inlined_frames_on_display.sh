@@ -64,16 +64,16 @@ caller=$(line_of 'return descend(n + 1)')
 start=$(line_of 'int main(void)')
 
 cat >"$out/dump.script" <<'STEPS'
-wait "Call Stack" 120
+wait "Call Stack*" 120
 wait "Debug session control"/"Ready"
-dump "Call Stack" inlined_stack.txt
+dump "Call Stack*" inlined_stack.txt
 dump "Source: *" inlined.txt
 wait "Local Variables*" 120
 wait "Debug session control"/"Ready"
 dump "Source: *" steps.txt
 dump "Local Variables*" main_locals.txt
 wait "Program Monitor" 120
-dump "Call Stack" stack.txt
+dump "Call Stack*" stack.txt
 wait "Registers*" 120
 wait "Debug session control"/"Ready"
 dump "Source: *" context.txt
@@ -107,7 +107,7 @@ run_key o $((start + 1)) 02_step_over
 run_key o $call 03_at_the_call
 run_key i $body 04_into_the_inlined_call
 keys m c
-wait_for '"Call Stack"' || fail "Alt+M, C opened no call stack"
+wait_for '"Call Stack - Thread:1"' || fail "Alt+M, C opened no call stack"
 dump_of inlined_stack.txt
 dump_of inlined.txt
 shot 05_inlined_stack
@@ -144,7 +144,7 @@ await 150 marked $((vw - 120)) "$inner" || fail "Run > Run to location did not s
 ! listed "Debug engine" || fail "a message box at the run to line $inner: $(grep 'Debug engine' "$log")"
 shot 08_innermost_and_its_stack
 # Enter on the third row (entry 3): descend's second level, at its call.
-stack=$(xdotool search --name '^Call Stack$' | head -1)
+stack=$(xdotool search --name '^Call Stack - Thread:1$' | head -1)
 eval "$(geometry_shell "$stack")"
 xdotool mousemove $((X + 60)) $((Y + 41 + 21 + 2 * 16 + 8)) click 1
 xdotool key Return

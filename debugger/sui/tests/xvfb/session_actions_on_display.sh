@@ -88,9 +88,9 @@ dump "Source: *" at_address.txt
 wait "Monitor Expression" 120
 dump "Source: *" at_line8.txt
 dump "Local Variables*" locals.txt
-wait "Call Stack" 120
+wait "Call Stack*" 120
 wait "Debug session control"/"Ready" 120
-dump "Call Stack" stack.txt
+dump "Call Stack*" stack.txt
 dump "Registers*" registers.txt
 dump "Program Monitor" monitor.txt
 dump "&stock*" storage.txt

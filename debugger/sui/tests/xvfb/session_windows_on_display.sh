@@ -103,10 +103,10 @@ cat >"$out/first.script" <<'STEPS'
 shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped.txt
-wait "Call Stack" 120
+wait "Call Stack*" 120
 wait "Debug session control"/"Ready"
-dump "Call Stack" stack.txt
-image "Call Stack" stack.png
+dump "Call Stack*" stack.txt
+image "Call Stack*" stack.png
 wait "Program Monitor" 120
 dump "Source: *" view.txt
 wait "Address breakpoint" 120
@@ -134,7 +134,7 @@ shot 02_innermost
 
 at $((vw / 2)) $((vh - 8))
 keys m c
-wait_for '"Call Stack"' || fail "Alt+M, C opened no call stack"
+wait_for '"Call Stack - Thread:1"' || fail "Alt+M, C opened no call stack"
 dump_of stack.txt
 sleep 0.5
 shot 03_stack
@@ -151,7 +151,7 @@ grep -q "item \"1${tab}main${tab}[^$tab]*${tab}Line $call${tab}" "$out/stack.txt
 convert "$out/stack.png" -crop 640x21+3+41 +repage "$out/stack_headings.png"
 compare_with stack_headings.png
 # Enter on main's row: the program view shows main's source at its line.
-stack=$(xdotool search --name '^Call Stack$' | head -1)
+stack=$(xdotool search --name '^Call Stack - Thread:1$' | head -1)
 eval "$(geometry_shell "$stack")"
 xdotool mousemove $((X + 60)) $((Y + 41 + 21 + 8)) click 1
 sleep 0.3

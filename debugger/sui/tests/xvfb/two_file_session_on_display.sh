@@ -18,6 +18,7 @@
 set -u
 dbgui=$1 out=$2
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/dbgui_steps.sh"
 screen=1280x1024
 on_xvfb "$0" "$@"
 own_out_folder
@@ -107,14 +108,6 @@ act() {
   echo "action $actions: $*" >>"$out/actions.txt"
   xdotool "$@"
 }
-dump_of() { await 300 test -s "$out/$1" || fail "the window core wrote no $1"; }
-execution_of() { sed -n 's/.*item "execution line \([0-9]*\)".*/\1/p' "$out/$1" | head -1; }
-info_of() { sed -n 's/^  IInfoArea .* text="\([^"]*\)".*/\1/p' "$out/$1" | head -1; }
-no_box() {
-  for asking in "Debug engine" "Warning" "Exception" "Information"; do
-    ! listed "$asking" || fail "a box \"$asking\" at $1"
-  done
-}
 # The rows of the local variables on the screen, and whether they differ
 # from the last look before a click or key (but for a caret): what it
 # changed has been drawn.
@@ -124,12 +117,6 @@ rows_picture() {
 }
 rows_before() { rows_picture "$out/rows-before.png"; }
 rows_changed() { rows_picture "$out/rows-after.png" && ! same_but_caret "$out/rows-before.png" "$out/rows-after.png"; }
-# The keys go where the person looks: to a window once it is still.
-keys_to() {
-  await 100 keys_still || true
-  [ "$(keys_window)" = "$(printf '0x%x' "$1")" ] ||
-    fail "the keys are with \"$(xdotool getwindowname "$(keys_window)" 2>/dev/null)\", not $2"
-}
 
 wait_for '"Source: .*shapes.c' || fail "no program view"
 first=$(window "Source: .*shapes.c.*" 60) || fail "no program view"

@@ -64,6 +64,13 @@ constexpr uint8_t placed_variable = 0x23;
 //   caller's frame
 constexpr uint8_t call_site = 0x24;
 
+// A further piece of a function's code (the cold code a compiler moves
+// apart, "main.cold"): the procedure or method record just before it (after
+// its signature record, if any) is that piece, with the function's name,
+// type and scope, not a function of its own. It is a record of that scope.
+//   u32 the start address of the function's first piece, where it is entered
+constexpr uint8_t procedure_piece = 0x25;
+
 // The subsections of the program as a whole: a directory entry for one of
 // them names module 0, which is no unit's (units are numbered from 1).
 constexpr uint16_t program_module = 0;

@@ -30,6 +30,9 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <dlfcn.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -44,6 +47,7 @@
 #include <map>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -962,6 +966,26 @@ void release_font_configuration() {
     fini();
 }
 
+// Without XDG_RUNTIME_DIR Qt takes a folder of its own in the temporary folder and says so on
+// standard error ("QStandardPaths: XDG_RUNTIME_DIR not set, ..."), which a program's console
+// shows among its own output: the same folder is named first, made as Qt makes it.
+void name_runtime_folder() {
+  const char *given = std::getenv("XDG_RUNTIME_DIR");
+  if (given != nullptr && *given != '\0')
+    return;
+  const char *temporary = std::getenv("TMPDIR");
+  const passwd *user = ::getpwuid(::getuid());
+  const std::string folder =
+      std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/runtime-" +
+      (user != nullptr ? std::string(user->pw_name) : std::to_string(::getuid()));
+  ::mkdir(folder.c_str(), 0700);
+  struct stat status {};
+  // Only a folder of this user's that no one else may enter, as Qt wants it.
+  if (::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+      status.st_uid == ::getuid() && (status.st_mode & 0777) == 0700)
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 } // namespace
 
 namespace win32::gdi {
@@ -971,6 +995,7 @@ void ensure_qt() {
   std::call_once(once, [] {
     if (QGuiApplication::instance())
       return;
+    name_runtime_folder();
     // Registered first, so it runs after the presenter has stopped.
     std::atexit(release_font_configuration);
     if (wants_screen()) {

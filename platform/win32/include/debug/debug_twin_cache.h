@@ -10,5 +10,8 @@ namespace win32::debug {
 // program has no DWARF); empty when PROGRAM is no such program or no twin
 // can be made.
 std::string cached_twin(const std::string &program);
+// The same for a shared library the program loads: a DLL twin, which has
+// the library's call frames and symbols where it has no DWARF.
+std::string cached_library_twin(const std::string &library);
 
 } // namespace win32::debug

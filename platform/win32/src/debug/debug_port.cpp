@@ -35,6 +35,8 @@ void close_event_handles(const DEBUG_EVENT &event) {
         CloseHandle(handle);
   } else if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT && event.u.CreateThread.hThread) {
     CloseHandle(event.u.CreateThread.hThread);
+  } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile) {
+    CloseHandle(event.u.LoadDll.hFile);
   }
 }
 

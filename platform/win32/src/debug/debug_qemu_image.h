@@ -23,6 +23,8 @@ struct ElfFacts {
     uint32_t offset = 0;
   };
   std::vector<ImageBytes> unwritable_bytes;
+  // The dynamic linker it names (PT_INTERP); empty for a static program.
+  std::string interpreter;
 };
 
 struct PeFacts {
@@ -35,6 +37,10 @@ struct PeFacts {
 // An i386 executable ELF (32-bit, little-endian, EM_386, ET_EXEC or a
 // position-independent ET_DYN), or nullopt.
 std::optional<ElfFacts> read_i386_elf(const std::string &path);
+// The values of the i386 ELF file's dynamic symbols NAMES (.dynsym), in
+// their order, 0 for one it does not define; nullopt when it cannot be read.
+std::optional<std::vector<uint32_t>> dynamic_symbols(const std::string &path,
+                                                     const std::vector<std::string> &names);
 // A PE32 image for i386, or nullopt.
 std::optional<PeFacts> read_i386_pe(const std::string &path);
 

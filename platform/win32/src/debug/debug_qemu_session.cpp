@@ -5,6 +5,7 @@
 #include "debug_quick_poll.h"
 #include "files/file_object.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -114,28 +115,20 @@ void QemuTarget::kill_emulator() const {
 }
 
 bool QemuTarget::threads_may_have_changed() {
-  // Guest threads are the emulator's own threads: a change in their number
-  // is the one sign of a thread come or gone, as the stub reports none. The
-  // number is the 20th field of its stat, read again through one descriptor.
-  if (stat_fd_ < 0)
-    stat_fd_ =
-        ::open(("/proc/" + std::to_string(stub_pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  char text[1024];
-  ssize_t size = stat_fd_ >= 0 ? ::pread(stat_fd_, text, sizeof text - 1, 0) : -1;
-  if (size <= 0)
-    return true;
-  std::string_view stat(text, static_cast<size_t>(size));
-  size_t at = stat.rfind(')'); // the command's name may hold anything
-  if (at == std::string_view::npos)
-    return true;
-  // Fields 3 to 19 follow the name.
-  for (int field = 3; field <= 20 && at != std::string_view::npos; ++field)
-    at = stat.find(' ', at + 1);
-  if (at == std::string_view::npos)
-    return true;
-  long count = std::strtol(text + at + 1, nullptr, 10);
-  bool changed = count <= 0 || count != tasks_;
-  tasks_ = count;
+  // Guest threads are the emulator's own threads, with the ids the stub
+  // gives them: a change in the set of its tasks is the one sign of a thread
+  // come or gone, as the stub reports none. Their number alone would miss
+  // one that ended while another started.
+  std::vector<long> tasks;
+  if (DIR *dir = ::opendir(("/proc/" + std::to_string(stub_pid_) + "/task").c_str())) {
+    while (const dirent *entry = ::readdir(dir))
+      if (long id = std::strtol(entry->d_name, nullptr, 10); id > 0)
+        tasks.push_back(id);
+    ::closedir(dir);
+  }
+  std::sort(tasks.begin(), tasks.end());
+  bool changed = tasks.empty() || tasks != tasks_;
+  tasks_ = std::move(tasks);
   return changed;
 }
 
@@ -492,6 +485,15 @@ void QemuTarget::handle_reply(const std::string &packet) {
     --interrupts_; // ours: no event, resumed without the signal
     return;
   }
+  // The dynamic linker's routine, on which a continue stops: told of what it
+  // loaded or unloaded, the program goes on.
+  if (signal == kStubTrap && (step == StepKind::None || step == StepKind::Ahead) &&
+      loader_stop(tid))
+    return;
+  // A step through the linker's code that lands on it (a step into dlopen):
+  // the list is read too, and the step ends there as asked.
+  if (signal == kStubTrap && (step == StepKind::Trace || step == StepKind::Watch))
+    loader_step(tid);
   std::optional<Pending> event;
   if (signal == kStubTrap && step != StepKind::None && restep_from_kept(tid)) {
     step_kind_ = step;
@@ -1326,6 +1328,10 @@ void QemuTarget::post_next_locked() {
     info.dwDebugInfoFileOffset = symbol_table_;
     info.nDebugInfoSize = symbol_count_;
     threads_[event.dwThreadId].announced = true;
+  } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+    int fd = next.image.empty() ? -1 : ::open(next.image.c_str(), O_RDONLY | O_CLOEXEC);
+    event.u.LoadDll.hFile =
+        fd >= 0 ? insert_handle(std::make_shared<FileObject>(fd, true)) : nullptr;
   } else if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT) {
     event.u.CreateThread.hThread =
         insert_handle(std::make_shared<DebuggeeThreadObject>(self, event.dwThreadId));
@@ -1350,6 +1356,8 @@ void QemuTarget::post_next_locked() {
       CloseHandle(handle);
   if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT && event.u.CreateThread.hThread)
     CloseHandle(event.u.CreateThread.hThread);
+  if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile)
+    CloseHandle(event.u.LoadDll.hFile);
   finished_ = true;
   if (!reaped_)
     kill_emulator();

@@ -264,6 +264,54 @@ std::optional<uint32_t> load_bias(RemoteLink &link) {
   return hex_number(text.substr(0, text.find(';')));
 }
 
+// The value of the auxiliary vector's entry TYPE, as the stub gives the vector.
+std::optional<uint32_t> auxiliary_value(RemoteLink &link, uint32_t type) {
+  std::string vector;
+  while (vector.size() < (1u << 16)) {
+    char range[40];
+    std::snprintf(range, sizeof range, "qXfer:auxv:read::%zx,800", vector.size());
+    auto reply = link.exchange(range);
+    if (!reply || reply->empty() || ((*reply)[0] != 'm' && (*reply)[0] != 'l'))
+      return std::nullopt;
+    vector.append(*reply, 1);
+    if ((*reply)[0] == 'l')
+      break;
+  }
+  auto word = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(vector[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(vector[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(vector[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(vector[at + 3])) << 24;
+  };
+  for (size_t at = 0; at + 8 <= vector.size(); at += 8) {
+    if (word(at) == 0)
+      break;
+    if (word(at) == type)
+      return word(at + 4);
+  }
+  return std::nullopt;
+}
+
+// A dynamically linked program's dynamic linker, where the emulator loaded
+// it: its list of loaded objects and the routine it calls after a change,
+// on which the stub gets a breakpoint. Nothing when it cannot be found: the
+// program is then debugged without its libraries.
+void watch_dynamic_linker(QemuSession &session, const std::string &interpreter) {
+  constexpr uint32_t kAtBase = 7;
+  auto base = auxiliary_value(*session.link, kAtBase);
+  auto symbols = dynamic_symbols(interpreter, {"_r_debug", "_dl_debug_state"});
+  if (!base || *base == 0 || !symbols || (*symbols)[0] == 0 || (*symbols)[1] == 0)
+    return;
+  const uint32_t notify = *base + (*symbols)[1];
+  char packet[32];
+  std::snprintf(packet, sizeof packet, "Z0,%x,1", notify);
+  auto reply = session.link->exchange(packet);
+  if (!reply || *reply != "OK")
+    return;
+  session.loader_debug = *base + (*symbols)[0];
+  session.loader_notify = notify;
+}
+
 // A private folder (mode 0700) for the stub's socket.
 std::string private_folder() {
   std::vector<std::string> bases;
@@ -354,6 +402,8 @@ QemuStart start_qemu(const LaunchRequest &request, const std::shared_ptr<DebugPo
     session->symbol_table = pe->symbol_table;
     session->symbol_count = pe->symbol_count;
   }
+  if (!elf->interpreter.empty())
+    watch_dynamic_linker(*session, elf->interpreter);
   auto target = std::make_shared<QemuTarget>(std::move(*session), port);
   port->attach(target);
   target->start();

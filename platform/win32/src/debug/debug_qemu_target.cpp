@@ -21,7 +21,8 @@ QemuTarget::QemuTarget(QemuSession session, std::weak_ptr<DebugPort> port)
       symbol_count_(session.symbol_count), first_tid_(session.first_tid),
       stub_process_(std::move(session.stub_process)),
       fixed_memory_(std::move(session.fixed_memory)),
-      fixed_in_file_(std::move(session.fixed_in_file)), port_(std::move(port)),
+      fixed_in_file_(std::move(session.fixed_in_file)), loader_debug_(session.loader_debug),
+      loader_notify_(session.loader_notify), port_(std::move(port)),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   stop_tid_ = first_tid_;
   selected_tid_ = first_tid_;
@@ -51,8 +52,6 @@ QemuTarget::~QemuTarget() {
     ::close(wake_fd_);
   if (elf_fd_ >= 0)
     ::close(elf_fd_);
-  if (stat_fd_ >= 0)
-    ::close(stat_fd_);
 }
 
 void QemuTarget::start() {

@@ -44,6 +44,11 @@ struct QemuSession {
     uint32_t offset = 0;
   };
   std::vector<FileBytes> fixed_in_file;
+  // A dynamically linked program: its dynamic linker's list of the objects
+  // it loaded (_r_debug), and the routine it calls after each change to it
+  // (_dl_debug_state), on which the stub has a breakpoint; 0 without one.
+  uint32_t loader_debug = 0;
+  uint32_t loader_notify = 0;
 };
 
 class QemuTarget final : public DebugTarget {
@@ -88,7 +93,14 @@ private:
   };
   struct Pending {
     DEBUG_EVENT event{};
-    int signal = 0; // the stub's signal number to pass when not handled
+    int signal = 0;    // the stub's signal number to pass when not handled
+    std::string image; // LOAD_DLL: the file its handle is opened on when posted
+  };
+  // A shared library the dynamic linker lists: where its image lies, and
+  // the host path of its file.
+  struct Library {
+    uint32_t base = 0;
+    std::string path;
   };
   // Ahead: one step that starts a continue.
   enum class StepKind { None, Trace, Watch, Ahead };
@@ -121,6 +133,16 @@ private:
   // stub runs and the caller, the debugger thread, is to wait for its stop
   // in place (the wake is then owed until it waits otherwise).
   bool settle_in_place();
+
+  // Connection thread, the dynamic linker's objects (debug_qemu_libraries.cpp).
+  // A stop of TID on the linker's routine: its list read again, the load and
+  // unload events queued, and the routine left as it returns; false when
+  // the stop is no such one or is the debugger's as well.
+  bool loader_stop(DWORD tid);
+  // A step of TID that ended on the linker's routine: its list read again.
+  void loader_step(DWORD tid);
+  // The linker's list against the libraries known: events for what came and went.
+  void read_libraries(DWORD tid);
 
   // Connection thread (debug_qemu_session.cpp).
   void serve();
@@ -217,6 +239,8 @@ private:
   const std::string stub_process_;
   const std::vector<std::pair<uint32_t, uint32_t>> fixed_memory_;
   const std::vector<QemuSession::FileBytes> fixed_in_file_;
+  const uint32_t loader_debug_;
+  uint32_t loader_notify_;      // 0 once it cannot be watched
   int elf_fd_ = -1;             // the program's file, for read_file
   struct timespec elf_time_ {}; // its modification time at the start
   off_t elf_size_ = 0;
@@ -275,13 +299,13 @@ private:
   std::string resume_packet_;                // the last step or continue sent
   std::vector<uint8_t> kept_step_registers_; // the stub's registers when it was sent
   std::optional<uint8_t> step_from_byte_;    // the stepped instruction's first byte, when known
-  long tasks_ = -1;                          // the emulator's threads at the last look
-  int stat_fd_ = -1;                         // the emulator's /proc stat
+  std::vector<long> tasks_;                  // the emulator's threads at the last look, in order
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
-  std::set<uint32_t> ahead_missed_; // where a step ahead found no breakpoint
-  std::optional<uint32_t> gate_;    // the system-call gate found last
+  std::set<uint32_t> ahead_missed_;       // where a step ahead found no breakpoint
+  std::map<uint32_t, Library> libraries_; // by the address of its link_map entry
+  std::optional<uint32_t> gate_;          // the system-call gate found last
   // The stub's signal passed at the last resume, and its exception's code.
   std::optional<std::pair<int, uint32_t>> delivered_;
   WatchSnapshot watch_;

@@ -58,13 +58,15 @@ uint64_t writer_build() {
   if (dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &info) == 0 ||
       info.dli_fname == nullptr || ::stat(info.dli_fname, &file) != 0)
     return 0;
-  return path_hash(std::to_string(file.st_size) + " " + std::to_string(file.st_mtim.tv_sec) +
-                   "." + std::to_string(file.st_mtim.tv_nsec));
+  return path_hash(std::to_string(file.st_size) + " " + std::to_string(file.st_mtim.tv_sec) + "." +
+                   std::to_string(file.st_mtim.tv_nsec));
 }
 
 } // namespace
 
-std::string cached_twin(const std::string &program) {
+namespace {
+
+std::string cached(const std::string &program, dbgtwin::Image_Kind kind) {
   if (!dbgtwin::is_i386_program(program))
     return {};
   std::error_code error;
@@ -72,7 +74,8 @@ std::string cached_twin(const std::string &program) {
   struct stat info {};
   if (error || ::stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return {};
-  const std::string prefix = hex(path_hash(real.string())) + "-";
+  const bool library = kind == dbgtwin::Image_Kind::library;
+  const std::string prefix = hex(path_hash(real.string())) + (library ? "-lib-" : "-");
   const std::string key = prefix + hex(static_cast<uint64_t>(info.st_size)) + "-" +
                           hex(static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
                               static_cast<uint64_t>(info.st_mtim.tv_nsec)) +
@@ -85,14 +88,28 @@ std::string cached_twin(const std::string &program) {
   if (error)
     return {};
   // A program without DWARF is debugged at machine level through a twin without debug data.
-  dbgtwin::Report report =
-      dbgtwin::write_twin(real.string(), twin.string(), dbgtwin::Without_Dwarf::machine_level);
+  // A library without it is still walked through and named by its call
+  // frames and symbols.
+  dbgtwin::Report report = dbgtwin::write_twin(real.string(), twin.string(),
+                                               library ? dbgtwin::Without_Dwarf::frames_and_symbols
+                                                       : dbgtwin::Without_Dwarf::machine_level,
+                                               kind);
   if (!report.written) {
     std::filesystem::remove(twin.parent_path(), error); // empty: nothing was written
     return {};
   }
   remove_older(cache, prefix, key);
   return twin.string();
+}
+
+} // namespace
+
+std::string cached_twin(const std::string &program) {
+  return cached(program, dbgtwin::Image_Kind::program);
+}
+
+std::string cached_library_twin(const std::string &library) {
+  return cached(library, dbgtwin::Image_Kind::library);
 }
 
 } // namespace win32::debug

@@ -22,15 +22,25 @@ CtrlState &ctrl_state() {
   return *s;
 }
 
+bool ignored(int signo) {
+  struct sigaction now {};
+  return ::sigaction(signo, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
+         now.sa_handler == SIG_IGN;
+}
+
+// The signals the watcher takes: those not ignored when it starts. One ignored then (nohup,
+// a background job) stays ignored: blocked, it would be kept for sigwait, not dropped.
 sigset_t ctrl_signals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGQUIT);
-  sigaddset(&set, SIGHUP);
-  sigaddset(&set, SIGTERM);
+  for (const int signo : {SIGINT, SIGQUIT, SIGHUP, SIGTERM})
+    if (!ignored(signo))
+      sigaddset(&set, signo);
   return set;
 }
+
+// Taken once, when the watcher starts, and kept for it.
+sigset_t watched;
 
 DWORD event_of(int signo) {
   switch (signo) {
@@ -46,7 +56,7 @@ DWORD event_of(int signo) {
 }
 
 void *watcher(void *) {
-  sigset_t set = ctrl_signals();
+  const sigset_t set = watched;
   for (;;) {
     int signo = 0;
     if (sigwait(&set, &signo) != 0)
@@ -84,8 +94,8 @@ extern "C" BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add)
     return TRUE;
   }
   if (!s.started) {
-    sigset_t set = ctrl_signals();
-    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) {
+    watched = ctrl_signals();
+    if (pthread_sigmask(SIG_BLOCK, &watched, nullptr) != 0) {
       SetLastError(ERROR_INVALID_FUNCTION);
       return FALSE;
     }

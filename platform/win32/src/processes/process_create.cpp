@@ -4,6 +4,7 @@
 #include "process_console.h"
 #include "processes/process_command_line.h"
 #include "processes/process_object.h"
+#include "start_signals.h"
 #include "win32/debug_script.h"
 #include "win32/environment.h"
 #include "win32/process.h"
@@ -114,14 +115,19 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
   }
   // The child starts with default signal handling and nothing blocked, as a
-  // new Windows process would, whatever this process set up for itself.
+  // new Windows process would, whatever this process set up for itself; what
+  // this process was started ignoring (nohup) it ignores too, but for a
+  // session of its own: on a console of its own, a Ctrl+C there is its own.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none, all;
+  sigset_t none, set_default;
   sigemptyset(&none);
-  sigfillset(&all);
+  sigfillset(&set_default);
+  for (int signo = 1; signo < NSIG && !own_session; ++signo)
+    if (sigismember(&signals_ignored_at_start(), signo) == 1)
+      sigdelset(&set_default, signo);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigdefault(&attributes, &set_default);
   short spawn_flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
   if (own_session) {
     spawn_flags |= POSIX_SPAWN_SETSID; // a group of its own too
@@ -243,13 +249,23 @@ void signal_tree(pid_t root, int signo) {
   if (own_group)
     ::setpgid(0, 0);
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  struct sigaction standard {};
+  // What the starter was started ignoring stays ignored, by the guard (not blocked, so that it
+  // is dropped rather than passed on) and by the program; but for SIGTERM, which tells the guard
+  // of the starter's end: the program alone ignores that one.
+  const sigset_t &ignored = signals_ignored_at_start();
+  struct sigaction standard {
+  }, ignoring{};
   standard.sa_handler = SIG_DFL;
-  for (int signal = 1; signal < NSIG; ++signal)
-    ::sigaction(signal, &standard, nullptr);
+  ignoring.sa_handler = SIG_IGN;
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const bool kept = signal != SIGTERM && sigismember(&ignored, signal) == 1;
+    ::sigaction(signal, kept ? &ignoring : &standard, nullptr);
+    if (kept)
+      sigdelset(&all, signal);
+  }
   ::sigprocmask(SIG_SETMASK, &all, nullptr); // taken below, one at a time
   const pid_t guard = ::getpid();
   const pid_t child = ::fork();
@@ -259,6 +275,8 @@ void signal_tree(pid_t root, int signo) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != guard)
       ::_exit(128 + SIGTERM);
+    if (sigismember(&ignored, SIGTERM) == 1)
+      ::sigaction(SIGTERM, &ignoring, nullptr);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (*folder && ::chdir(folder) != 0)
       fail(errno);

@@ -391,6 +391,12 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
     if (std::isalnum(static_cast<unsigned char>(wparam)))
       menu_key(window, static_cast<LPARAM>(wparam));
     return 0;
+  case WM_SYSKEYDOWN:
+    // Alt+F4 closes the top-level window, as its close box does.
+    if (wparam == VK_F4 && (lparam & (1L << 29)) != 0)
+      if (HWND top = top_level_of(window))
+        SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
   case WM_SYSKEYUP:
     if (wparam == VK_F10)
       menu_key(window, 0);

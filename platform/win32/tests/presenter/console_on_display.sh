@@ -6,8 +6,9 @@
 # its own; after the program's end the window stays with a line telling its
 # return code until a key is pressed in it; closing the window while the
 # program runs hangs the program up; without a title the window has the
-# program's name; a hidden console shows no window and its output
-# nowhere; a window program gets no console; in a console whose lines a
+# program's name; a program that ended with 0 leaving nothing on the main
+# screen (its text drawn on the alternate screen) takes its window with it;
+# a hidden console shows no window and its output nowhere; a window program gets no console; in a console whose lines a
 # person chooses, Shift+drag selects and Shift+click chooses the line. The consoles' contents are
 # recorded by xterm's own logging (set through its resources).
 # Usage: console_on_display.sh CONSOLE_DRIVER OUTDIR
@@ -154,6 +155,68 @@ xdotool mousemove "$1" "$2" keydown shift click 1 keyup shift
 await 50 grep -qx "main.c:4:3: error: x" "$out/chosen" ||
   fail "a Shift+click on the line did not run the line program with it"
 finish "terminate 0"
+
+# 2d. A program that ended with 0 and wrote nothing on the main screen (a
+# full-screen one draws on the alternate screen and leaves it) takes its
+# window with it; one that wrote there, ended otherwise, or left the
+# alternate screen shown keeps its window with the line telling its end.
+# Each program waits for its file go-TITLE, so that its window is seen first.
+unset XENVIRONMENT
+for check in "Blank Check|0|gone|" \
+  "Alternate Check|0|gone|\033[?1049hfull screen\033[2J\033[Hstill full\033[?1049l" \
+  "Main Check|0|kept|kept\r\n\033[?1049hfull screen\033[?1049l" \
+  "Blanks Check|0|kept|\033[7m   \033[m" \
+  "Failed Check|1|kept|\033[?1049hfull screen\033[?1049l" \
+  "Still Check|0|kept|\033[?1049hstill full"; do
+  IFS='|' read -r title code way bytes <<EOF
+$check
+EOF
+  rm -f "$out/go-$title"
+  start show "$title" "$out" sh -c 'printf "$1"; while [ ! -e "$2" ]; do sleep 0.1; done; exit $3' \
+    sh "$bytes" "$out/go-$title" "$code"
+  win=$(window "$title")
+  [ -n "$win" ] || fail "no console window titled $title"
+  touch "$out/go-$title"
+  echo wait >&3
+  said "exit $code" || fail "the driver did not get the exit code $code of $title"
+  told_end() {
+    console_text "$win" | tr -d '\r' |
+      grep -qxF "The program ended with return code $code. Press a key to close."
+  }
+  if [ "$way" = gone ]; then
+    await 50 unlisted "$title" || fail "the console of $title stayed: $(console_text "$win")"
+  else
+    await 50 told_end || fail "the console of $title did not tell its end: $(console_text "$win")"
+    [ "$title" = "Main Check" ] && { console_text "$win" | tr -d '\r' | grep -qx kept ||
+      fail "the console of $title lost the program's line: $(console_text "$win")"; }
+    shot "02d-$(echo "$title" | tr 'A-Z ' 'a-z-')"
+    xdotool windowfocus --sync "$win" key x
+    await 50 unlisted "$title" || fail "a key left the console of $title"
+  fi
+  exec 3>&-
+  await 100 ended || fail "the driver of $title did not end"
+  wait "$pid"
+done
+
+# 2e. The window's size is its program's terminal's, also when it changes.
+start show "Size Check" "$out" sh -c \
+  'stty size; while [ "$(stty size)" = "24 80" ]; do sleep 0.1; done; stty size; exit 5'
+win=$(window "Size Check")
+[ -n "$win" ] || fail "no console window titled Size Check"
+sizes() { console_text "$win" | tr -d '\r' | grep -x '[0-9]* [0-9]*'; }
+first_size() { [ "$(sizes | head -1)" = "24 80" ]; }
+await 50 first_size || fail "the program's terminal is not 24 rows of 80: $(sizes)"
+xdotool windowsize "$win" 640 400
+echo wait >&3
+said "exit 5" || fail "the driver did not get the exit code 5 of Size Check"
+second_size() { [ "$(sizes | sed -n 2p)" != "" ] && [ "$(sizes | sed -n 2p)" != "24 80" ]; }
+await 50 second_size || fail "the program's terminal did not take the window's new size: $(sizes)"
+xdotool windowfocus --sync "$win" key x
+await 50 unlisted "Size Check" || fail "a key left the console of Size Check"
+exec 3>&-
+await 100 ended || fail "the driver of Size Check did not end"
+wait "$pid"
+export XENVIRONMENT="$out/xterm-resources"
 
 # 3. Hidden: no window, the output nowhere, the exit code the program's.
 start hide "Hidden Check" "$out" sh -c \

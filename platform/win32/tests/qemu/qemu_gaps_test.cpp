@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <vector>
 
 using namespace qemu_test;
 
@@ -402,6 +403,45 @@ TEST(QemuGaps, ThreadEventsBeforeTheStopThatFollows) {
   EXPECT_EQ(exception_address(event), table.at("threads_ended"));
   run.debuggee.lift(run.tid, table.at("threads_ended"), ended);
   event = run.debuggee.go();
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_EQ(event.u.ExitProcess.dwExitCode, 0u);
+  EXPECT_TRUE(run.debuggee.resume());
+}
+
+// A thread that ended and another that started between two stops of as many
+// threads are both told before the second stop.
+TEST(QemuGaps, ThreadEventsOfAsManyThreadsAsBefore) {
+  Started run("dbg_threads", "turns");
+  auto table = symbols("dbg_threads");
+  DWORD pid = run.debuggee.info().dwProcessId;
+  uint8_t one = run.debuggee.plant(table.at("one_waits"));
+  uint8_t another = run.debuggee.plant(table.at("another_waits"));
+  std::vector<DWORD> created;
+  DEBUG_EVENT event = run.debuggee.go();
+  for (; event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT; event = run.debuggee.go())
+    created.push_back(event.dwThreadId);
+  ASSERT_EQ(created.size(), 1u);
+  ASSERT_EQ(exception_address(event), table.at("one_waits"));
+  EXPECT_EQ(event.dwThreadId, run.tid);
+  run.debuggee.lift(run.tid, table.at("one_waits"), one);
+
+  std::vector<DWORD> exited;
+  for (event = run.debuggee.go(); event.dwDebugEventCode == EXIT_THREAD_DEBUG_EVENT ||
+                                  event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT;
+       event = run.debuggee.go())
+    (event.dwDebugEventCode == EXIT_THREAD_DEBUG_EVENT ? exited : created)
+        .push_back(event.dwThreadId);
+  ASSERT_EQ(exception_address(event), table.at("another_waits"));
+  EXPECT_EQ(event.dwThreadId, run.tid);
+  EXPECT_EQ(exited, std::vector<DWORD>{created.front()});
+  ASSERT_EQ(created.size(), 2u);
+  auto tasks = tasks_of(pid);
+  EXPECT_FALSE(tasks.count(created[0]));
+  EXPECT_TRUE(tasks.count(created[1]));
+  run.debuggee.lift(run.tid, table.at("another_waits"), another);
+  event = run.debuggee.go();
+  while (event.dwDebugEventCode == EXIT_THREAD_DEBUG_EVENT)
+    event = run.debuggee.go();
   ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
   EXPECT_EQ(event.u.ExitProcess.dwExitCode, 0u);
   EXPECT_TRUE(run.debuggee.resume());

@@ -198,8 +198,8 @@ std::string descriptors_under_gdb(const std::string &elf, const std::string &fol
   struct stat info {};
   while (::stat(socket.c_str(), &info) != 0 && ::waitpid(pid, nullptr, WNOHANG) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex continue '" + elf +
-            "' </dev/null 2>&1");
+  output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket +
+            "' -ex continue '" + elf + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   wait_status(pid);
   return read_text(printed);

@@ -217,8 +217,8 @@ std::vector<uint8_t> file_contents(const std::string &name, uint32_t address, ui
   char range[96];
   std::snprintf(range, sizeof range, " --start-address=0x%x --stop-address=0x%x ", address,
                 address + size);
-  std::istringstream lines(output_of("objdump -s" + std::string(range) + "'" + debuggee(name) +
-                                     "'"));
+  std::istringstream lines(
+      output_of("objdump -s" + std::string(range) + "'" + debuggee(name) + "'"));
   std::vector<uint8_t> bytes;
   // " 80496d5 5589e5 8b15dcd2 0e088b45 0801d0a3 dc U.........E.....": the address, then
   // sixteen bytes in groups aligned to four, then their characters.

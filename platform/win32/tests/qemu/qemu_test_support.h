@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -104,7 +105,8 @@ inline std::vector<Instruction> disassembly(const std::string &name, const std::
 class TempFolder {
 public:
   TempFolder() {
-    std::string pattern = "/tmp/orx-qemu-test-XXXXXX";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orx-qemu-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : "";
   }
   ~TempFolder() {
@@ -201,9 +203,9 @@ inline std::map<std::string, uint32_t> gdb_registers(const std::string &elf,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   char breakpoint[32];
   std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", address);
-  std::string text =
-      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex '" + breakpoint +
-                "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
+  std::string text = output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " +
+                               socket + "' -ex '" + breakpoint +
+                               "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   wait_status(pid);
   std::map<std::string, uint32_t> registers;
@@ -279,12 +281,28 @@ public:
       CloseHandle(handle);
   }
 
+  // The load and unload events of shared libraries, in their order: next()
+  // takes and continues them unless told to hand them out.
+  std::vector<DEBUG_EVENT> libraries;
+  bool hand_out_libraries = false;
+
   // The next event (waiting as long as it takes); handles in it are kept
   // and closed with this object.
   DEBUG_EVENT next() {
     DEBUG_EVENT event{};
-    EXPECT_TRUE(WaitForDebugEvent(&event, INFINITE)) << GetLastError();
-    last_ = event;
+    for (;;) {
+      EXPECT_TRUE(WaitForDebugEvent(&event, INFINITE)) << GetLastError();
+      last_ = event;
+      const bool library = event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT ||
+                           event.dwDebugEventCode == UNLOAD_DLL_DEBUG_EVENT;
+      if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile)
+        owned_.push_back(event.u.LoadDll.hFile);
+      if (library)
+        libraries.push_back(event);
+      if (!library || hand_out_libraries)
+        break;
+      EXPECT_TRUE(resume()) << GetLastError();
+    }
     if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
       owned_.push_back(event.u.CreateProcessInfo.hFile);
       owned_.push_back(event.u.CreateProcessInfo.hProcess);

@@ -19,8 +19,8 @@ uint32_t gdb_main(const std::string &elf) {
   struct stat info {};
   while (::stat(socket.c_str(), &info) != 0 && ::waitpid(pid, nullptr, WNOHANG) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::string text = output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket +
-                               "' -ex 'info address main' '" + elf + "' </dev/null 2>&1");
+  std::string text = output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " +
+                               socket + "' -ex 'info address main' '" + elf + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   wait_status(pid);
   return hex_field(text, R"(at address 0x([0-9a-f]+))");

@@ -1,6 +1,9 @@
 // IPHMeam: DezoViru's state in the project's options file.
 #include "dezoviru_meam.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <iphcmdp.hpp>
 #include <iphtrace.hpp>
 
@@ -105,7 +108,20 @@ void IPHMeam::addToActionSet(IString &set, const IString &name) {
 
 void IPHMeam::addToFileSet(IString &set, const IString &name) {
   IPHTrace trace("IPHMeam::addToFileSet(IString&,IString)", 2, "");
-  addEntry(set, "/file", name);
+  // Stored as Linux names them; an older file's backslashes are still read (sameFileName).
+  std::string path = name.str();
+  std::replace(path.begin(), path.end(), '\\', '/');
+  addEntry(set, "/file", IString(path));
+}
+
+bool IPHMeam::sameFileName(const char *stored, const char *listed) {
+  for (; *stored != '\0' && *listed != '\0'; ++stored, ++listed) {
+    const char a = *stored == '\\' ? '/' : *stored;
+    const char b = *listed == '\\' ? '/' : *listed;
+    if (a != b)
+      return false;
+  }
+  return *stored == *listed;
 }
 
 int IPHMeam::parseActionCount(const IPHCommandParser &parser) {

@@ -84,9 +84,11 @@ bool IPHBuildPage::command(ICommandEvent &event) {
   const unsigned long id = event.commandId();
   if (id == undoId_)
     restore(*record_);
-  else if (id == undoId_ + 1)
-    restore(manager_->defaults());
-  else if (id != undoId_ + 2)
+  else if (id == undoId_ + 1) {
+    IPHBuildOptions given = manager_->solutionDefaults();
+    restore(given);
+    IPHBuildOptionsMgr::freeOptions(given);
+  } else if (id != undoId_ + 2)
     return false;
   return true;
 }
@@ -394,11 +396,14 @@ bool IPHBuildNotebook::command(ICommandEvent &event) {
     workOn(*options_);
     restoreAll();
     return true;
-  case defaultId:
-    workOn(manager_->defaults());
+  case defaultId: {
+    IPHBuildOptions given = manager_->solutionDefaults();
+    workOn(given);
+    IPHBuildOptionsMgr::freeOptions(given);
     restoreAll();
     workOn(*options_);
     return true;
+  }
   case cancelId:
     keepPlacement();
     dismiss(static_cast<int>(cancelId));

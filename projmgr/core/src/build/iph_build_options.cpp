@@ -1,6 +1,9 @@
 // IPHBuildOptionsMgr: build options, their defaults, stored form and command line.
 #include "iph_build_options.hpp"
 
+#include "iph_option_file.hpp"
+#include "iph_solution.hpp"
+
 #include "iphtrwreg.hpp"
 #include "option_words.hpp"
 
@@ -10,7 +13,9 @@
 #include <iphmsg.hpp>
 #include <iphtrace.hpp>
 
+#include <idate.hpp>
 #include <iexcept.hpp>
+#include <itime.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +128,39 @@ IPHBuildOptions IPHBuildOptionsMgr::defaults() const {
                          IPHOptionOn,
                          IPHOptionOn,
                          IPHOptionOff};
+}
+
+IPHBuildOptions IPHBuildOptionsMgr::solutionDefaults() const {
+  IPHTrace trace("IPHBuildOptionsMgr::solutionDefaults() const", 2, "");
+  IString stored;
+  if (projectIsSet() != 0) {
+    const IString solution = projectHandle->solution() != nullptr
+                                 ? projectHandle->solution()->fileName()
+                                 : projectHandle->solutionFile();
+    std::string name = solution.str();
+    name.resize(name.size() > 4 ? name.size() - 4 : 0);
+    try {
+      // The solution's own record: no project owns that file.
+      IPHOptionFile file(IString(name + ".PXO"));
+      IDate date;
+      ITime time;
+      file.getOptions(tool.isEmpty() ? IString(buildNormal) : tool, IPHProject::projectScope,
+                      stored, date, time);
+    } catch (const IException &) {
+      stored = IString(); // none: the defaults alone
+    }
+  }
+  if (stored.isEmpty())
+    return copyOptions(defaults());
+  IPHBuildOptions given = uncompress(stored);
+  try {
+    takeGnuMake(given);
+    plus(given, defaults());
+  } catch (...) {
+    freeOptions(given);
+    throw;
+  }
+  return given;
 }
 
 IPHBuildOptions IPHBuildOptionsMgr::get(IPH_BOOLEAN kenning) {

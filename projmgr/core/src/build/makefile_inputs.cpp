@@ -57,10 +57,11 @@ std::string readWhole(const std::string &name) {
   return bytes;
 }
 
-// The options file's sections and fields without the run's own state (the
-// time stamp and the last selection, which a run itself writes) and without
-// the times each entry was stored at.
+// The options file's sections and fields up to its end byte, as the store reads them, without
+// the run's own state (the time stamp and the last selection, which a run itself writes) and
+// without the times each entry was stored at.
 std::string optionsWithoutRunState(std::string_view text) {
+  text = text.substr(0, text.find('\x1A'));
   std::string kept;
   bool runState = false;
   for (size_t at = 0; at < text.size();) {
@@ -196,6 +197,70 @@ std::string recordFilePath(IPHProjectFile &project) {
   return makefile.substr(0, name) + "." + makefile.substr(name, dot - name) + ".$mm";
 }
 
+namespace {
+// A target of a records line as a full name with "/".
+std::string targetName(std::string_view line, const std::string &folder) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+    line.remove_suffix(1);
+  if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+    line = line.substr(1, line.size() - 2);
+  std::string name = slashed(std::string(line));
+  if (name.starts_with("./"))
+    name.erase(0, 2);
+  return inHome(folder, name);
+}
+} // namespace
+
+std::map<std::string, std::vector<std::string>> dependenciesOf(std::string_view records,
+                                                               const std::string &home) {
+  constexpr std::string_view target = ":TARGET.";
+  constexpr std::string_view dependency = ":DEPENDENCY.";
+  const std::string folder = withoutTrailingSlash(slashed(home));
+  std::map<std::string, std::vector<std::string>> made;
+  std::vector<std::string> *current = nullptr;
+  bool listing = false;
+  for (size_t at = 0; at < records.size();) {
+    size_t end = records.find('\n', at);
+    end = end == std::string_view::npos ? records.size() : end;
+    std::string_view line = records.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with(target)) {
+      line.remove_prefix(target.size());
+      const bool makeOnly = line == "all" || line == "SUFFIXES";
+      current = makeOnly ? nullptr : &made[targetName(line, folder)];
+      listing = false;
+    } else if (line.starts_with(dependency)) {
+      listing = true;
+    } else if (line.starts_with(":")) {
+      listing = false;
+      if (line.starts_with(":RULE."))
+        current = nullptr;
+    } else if (listing && current != nullptr && !line.empty()) {
+      current->push_back(slashed(std::string(line)));
+    }
+  }
+  return made;
+}
+
+std::string recordsIn(const std::string &path) { return readWhole(slashed(path)); }
+
+void ageChangedTargets(std::string_view old, std::string_view current, const std::string &home) {
+  if (old.empty())
+    return;
+  const auto before = dependenciesOf(old, home);
+  for (const auto &[target, inputs] : dependenciesOf(current, home)) {
+    const auto last = before.find(target);
+    if (last == before.end() || last->second == inputs)
+      continue;
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+      continue;
+    // One second after the epoch: older than any file it is made from.
+    const struct timespec times[2] = {{1, 0}, {1, 0}};
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+  }
+}
+
 std::set<std::string> targetsOf(std::string_view records, const std::string &home) {
   constexpr std::string_view tag = ":TARGET.";
   const std::string folder = withoutTrailingSlash(slashed(home));
@@ -208,14 +273,7 @@ std::set<std::string> targetsOf(std::string_view records, const std::string &hom
     if (!line.starts_with(tag))
       continue;
     line.remove_prefix(tag.size());
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-      line.remove_suffix(1);
-    if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
-      line = line.substr(1, line.size() - 2);
-    std::string name = slashed(std::string(line));
-    if (name.starts_with("./"))
-      name.erase(0, 2);
-    targets.insert(inHome(folder, name));
+    targets.insert(targetName(line, folder));
   }
   return targets;
 }

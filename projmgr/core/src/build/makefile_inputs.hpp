@@ -9,6 +9,7 @@
 
 #include <istring.hpp>
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,20 @@ std::string recordFilePath(IPHProjectFile &project);
 
 // The files a records text makes (its targets), in full, with "/".
 std::set<std::string> targetsOf(std::string_view records, const std::string &home);
+
+// The files each target of a records text is made from, in the records' order, in full,
+// with "/"; the make-only targets (all, SUFFIXES) left out.
+std::map<std::string, std::vector<std::string>> dependenciesOf(std::string_view records,
+                                                               const std::string &home);
+
+// The records a last run left in the file PATH; empty when there are none.
+std::string recordsIn(const std::string &path);
+
+// Dates back each target of the NEW records that the OLD ones made from other files, so that
+// make makes it again: make judges by time alone, and a program whose source was removed (its
+// object no longer linked) is newer than every file it is made from now. The target itself
+// stays, should the next make fail.
+void ageChangedTargets(std::string_view old, std::string_view current, const std::string &home);
 
 // Of the project's FILES, those a source type of an action that OPTIONS
 // choose matches (a compiler's alternative types counted).

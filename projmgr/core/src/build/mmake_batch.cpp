@@ -351,10 +351,13 @@ int32_t IPHMMake::saveFiles() {
   // Kept with the paths as Linux names them, as the makefile's generator reads them.
   std::string records = output->recordText.str();
   std::replace(records.begin(), records.end(), '\\', '/');
+  const std::string before = makefile_inputs::recordsIn(g.recordFileName);
   const int rc = output->writeFile(g.recordFileName, IString(records));
   sendFileChangedMsg(g.recordFileName);
   if (rc != 0)
     return rc;
+  if (options.genMakeFile == IPHOptionOn)
+    makefile_inputs::ageChangedTargets(before, records, g.projectFile->home().str());
   removeOlderRecords(g.recordFileName);
   // The sources a later build finds newer than this run run it again.
   if (!inputsLine_.empty())

@@ -344,7 +344,7 @@ int32_t IPHMMake::obtainLastActionsAndFiles(_ORLOP_ACTIONS_LIST **actionList,
           parser.next();
         for (IPH_ULONG f = 0; f < fileCount; ++f) {
           if (files[f].fFileValidForAType == 0 ||
-              std::strcmp(files[f].File.szFilePathName, path.data()) != 0)
+              !IPHMeam::sameFileName(path.data(), files[f].File.szFilePathName))
             continue;
           if (int32_t rc = appendFile(chosenFiles, &files[f], fileSet))
             return rc;

@@ -10,8 +10,10 @@
 
 #include <iphtrace.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -138,6 +140,29 @@ private:
 };
 
 KnownFiles knownFiles;
+
+std::set<std::string> madeBefore;
+std::set<std::string> skippedProducts; // made before, of a type a further action takes
+
+// Whether PATH names a file the last run made: a stale product unless an action makes it again.
+bool madeByLastRun(const char *path) {
+  if (madeBefore.empty())
+    return false;
+  std::string name = path;
+  for (char &c : name)
+    if (c == '\\')
+      c = '/';
+  if (name.starts_with("./")) {
+    std::string home = dezoviruGlobal.homeDirectory;
+    for (char &c : home)
+      if (c == '\\')
+        c = '/';
+    while (home.size() > 1 && home.back() == '/')
+      home.pop_back();
+    name = home + name.substr(1);
+  }
+  return madeBefore.count(name) != 0;
+}
 
 const char *targetsOf(ORLOP_IPH_ACTION *action) {
   if ((action->vatActionType & 0xFF) == ORLOP_KIND_COMPILER)
@@ -281,6 +306,35 @@ int ExpandMetaStrings(IPH_HANDLE /*hwnd*/, IString &scratch, LIST_OF_SOURCE *sou
   return 0;
 }
 
+void OrlopFill_SetMadeBefore(std::set<std::string> files) {
+  madeBefore = std::move(files);
+  skippedProducts.clear();
+}
+
+void OrlopFill_RemoveStale(ORLOP_ACTIONS_LIST *list) {
+  std::set<std::string> taken;
+  for (ORLOP_ACTIONS_LIST *e = list; e != nullptr; e = e->pNext) {
+    if (e->pActTok == nullptr)
+      continue;
+    for (uint32_t i = 0; i < e->pActTok->TFileTokNum; ++i)
+      for (ORLOP_FILENAMES_LIST *n = e->pActTok->apTFileTok[i]->lFiles; n != nullptr; n = n->pNext)
+        taken.insert(foldedName(n->pFile->szFilePathName));
+  }
+  for (const std::string &path : skippedProducts) {
+    if (taken.count(foldedName(path)) != 0)
+      continue;
+    std::string name = path;
+    for (char &c : name)
+      if (c == '\\')
+        c = '/';
+    IPHTrace("OrlopFill_RemoveStale(ORLOP_ACTIONS_LIST*)", 2, "")
+        .write(("Removed " + name).c_str());
+    std::remove(name.c_str());
+    std::remove((name + ".d").c_str());
+  }
+  skippedProducts.clear();
+}
+
 int OrlopFill_File(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC *record) {
   IPHTrace trace("OrlopFill_File(ORLOP_FILE_TOKEN*,ORLOP_ARG_RC*)", 2, "");
   for (auto *e = static_cast<ORLOP_FILENAMES_LIST *>(record->pvData); e != nullptr; e = e->pNext) {
@@ -292,6 +346,12 @@ int OrlopFill_File(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC *record) {
     if (iphqry::queryObject(longProjectName, f->Mask, name, directory.c_str()) != 0)
       continue;
     e->bUsed = 1;
+    // Made by an action of this build, such a file comes through that action's targets.
+    if (f->SActTokNum > 0 && madeByLastRun(path)) {
+      if (f->TActTokNum > 0)
+        skippedProducts.insert(path);
+      continue;
+    }
     KnownFiles::Names &known = knownFiles.of(f);
     const std::string key = foldedName(path);
     if (known.names.count(key) != 0 || known.homed.count(key) != 0)

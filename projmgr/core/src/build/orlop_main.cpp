@@ -3,6 +3,7 @@
 
 #include "dezoviru_global.hpp"
 #include "iph_output.hpp"
+#include "makefile_inputs.hpp"
 #include "mmake_batch.hpp"
 #include "mu_registry.hpp"
 
@@ -147,9 +148,12 @@ int IPHOrlop::orlopMain() {
     if ((rc = OrlopUtil_Iterate(pActionsList, 1, 3, 2, nullptr, OrlopChk_FixLinks, &record)) != 0)
       return failureEnd(rc);
     record.pvData = pFilesList;
+    OrlopFill_SetMadeBefore(makefile_inputs::targetsOf(
+        makefile_inputs::recordsIn(dezoviruGlobal.recordFileName), dezoviruGlobal.homeDirectory));
     if ((rc = OrlopUtil_Iterate(pActionsList, 1, 3, 2, OrlopFill_Action, OrlopFill_File,
                                 &record)) != 0)
       return failureEnd(rc);
+    OrlopFill_RemoveStale(pActionsList);
     status(pMMake, filled, "");
     if ((rc = OrlopUtil_Iterate(pActionsList, 1, 3, 2, OrlopChk_Action, nullptr, &record)) != 0)
       return failureEnd(rc);

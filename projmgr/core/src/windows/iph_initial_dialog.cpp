@@ -207,8 +207,9 @@ bool IPHInitialDialog::handleOpen() {
       .setFileName(folder.empty() ? "*.pxp" : (folder == "/" ? "" : folder) + "/*.pxp");
   IFileDialog dialog(IWindow::desktopWindow(), this, settings);
   hide();
+  // Cancelled, the person is back where they chose Open: this dialog (Esc here ends).
   if (!dialog.pressedOK()) {
-    endIfNothingOpen();
+    show();
     return true;
   }
   opening_ = dialog.fileName();

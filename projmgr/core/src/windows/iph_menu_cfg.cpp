@@ -157,7 +157,7 @@ void IPHMenuCfg::run(unsigned long id, const IPHProjectWindow &window,
   }
   if (id < firstToolId) {
     // The window refreshes itself after a file item.
-    runFileItem(id, const_cast<IPHProjectWindow &>(window));
+    runFileItem(id, const_cast<IPHProjectWindow &>(window), project);
     return;
   }
   for (const auto &[tool, entryId] : entries_)

@@ -1,6 +1,7 @@
 // The file items of the selected-files menu: delete, move, copy, rename.
 #include "iph_file.hpp"
 #include "iph_file_dialogs.hpp"
+#include "iph_made_files.hpp"
 #include "iph_menu_cfg.hpp"
 #include "iph_project_window.hpp"
 
@@ -64,7 +65,8 @@ bool moveFile(const IString &source, const IString &target, IPHTrace &trace) {
 
 } // namespace
 
-void IPHMenuCfg::runFileItem(unsigned long id, IPHProjectWindow &window) {
+void IPHMenuCfg::runFileItem(unsigned long id, IPHProjectWindow &window,
+                             const IPHProject::Ptr &project) {
   IPHTrace trace("IPHMenuCfg::run(unsigned long,const IPHProjectWindow&,const IPHProject::Ptr&,"
                  "const IString&)",
                  2, kMenuCfgFilesComponent);
@@ -89,9 +91,14 @@ void IPHMenuCfg::runFileItem(unsigned long id, IPHProjectWindow &window) {
         toAll = answer == IPHDelete::yesToAll;
       }
       removed = true;
-      if (!removeFile(file->fullName(), trace) &&
-          !warn(owner, 11, IPHMessageText(16390, file->fullName().data())))
-        break;
+      if (!removeFile(file->fullName(), trace)) {
+        if (!warn(owner, 11, IPHMessageText(16390, file->fullName().data())))
+          break;
+        continue;
+      }
+      // Its object goes with it: the next build links no source that is gone.
+      if (project)
+        IphRemoveMadeFrom(project->projectFile(), file->fullName());
     }
     window.refreshView(removed, false);
     return;

@@ -182,6 +182,14 @@ void PHObjectWindow::closeAll() {
   PostQuitMessage(0);
 }
 
+void PHObjectWindow::closeEverything() {
+  closeAll();
+  if (IPHInitialDialog *dialog = xinitDlg) {
+    xinitDlg = PHObjectHandler::xinitDlg = nullptr;
+    dialog->close();
+  }
+}
+
 void PHObjectWindow::refresh(const char *list) {
   const std::string text = trimmed(list != nullptr ? list : "");
   for (const std::string &name : projectNames(text)) {

@@ -200,8 +200,11 @@ TEST(BuildDriver, DezoViruRunsUnderTheProjectLockBeforeMake) {
   BuildTree tree;
   tree.project(tree.top, "top", tree.root + "/xd");
   const std::string fake = tree.root + "/bin/orxwmak1";
-  writeBytes(fake, "#!/bin/sh\necho \"orxwmak1 $*\" >> " + tree.log +
-                       "\n\"$ORX_MODEL_CHILD\" trylock \"$2\" | head -n 1 >> " + tree.log + "\n");
+  // The fake names the solutions' folder itself: the environment a build hands on is the one
+  // this process had when its first project opened, maybe another test's.
+  writeBytes(fake, "#!/bin/sh\necho \"orxwmak1 $*\" >> " + tree.log + "\nCONFIG_PATH='" +
+                       tree.root + "/Config' \"$ORX_MODEL_CHILD\" trylock \"$2\" | head -n 1 >> " +
+                       tree.log + "\n");
   fs::permissions(fake, fs::perms::owner_all);
   const auto result = tree.build("make -f %makefile%", IPHOptionOn);
   EXPECT_EQ(result.rc, 0) << result.out << result.err;

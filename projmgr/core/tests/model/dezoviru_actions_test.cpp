@@ -354,3 +354,24 @@ TEST_F(Catalogue, UnreadableStateDoesNotEndTheLoad) {
 }
 
 } // namespace
+
+namespace {
+// The file set is kept with slashes; a stored name of an older file set, with backslashes, is
+// still the same file as the listed one.
+TEST(MeamFileSet, KeptWithSlashesAndReadWithEither) {
+  IString set;
+  IPHMeam::initFileSet(set);
+  IPHMeam::addToFileSet(set, "/p/Src\\main.c");
+  EXPECT_EQ(set.str().find('\\'), std::string::npos) << set.str();
+  EXPECT_NE(set.str().find("/p/Src/main.c"), std::string::npos) << set.str();
+  const struct {
+    const char *stored, *listed;
+    bool same;
+  } cases[] = {
+      {"/p/Src\\main.c", "/p/Src\\main.c", true}, {"/p/Src/main.c", "/p/Src\\main.c", true},
+      {"/p/Src\\main.c", "/p/Src/main.c", true},  {"/p/Src/main.c", "/p/Src/main.o", false},
+      {"/p/Src/main.c", "/p/Src/main.cc", false}, {"/p/src/main.c", "/p/Src/main.c", false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(IPHMeam::sameFileName(c.stored, c.listed), c.same) << c.stored << " " << c.listed;
+}
+} // namespace

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -30,6 +32,14 @@
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
+
+namespace {
+// NAME with its backslashes as slashes, as a stored file set has it.
+std::string slashed(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+} // namespace
 
 namespace {
 
@@ -294,7 +304,7 @@ TEST_F(Opened, NamedActionsTable) {
     EXPECT_EQ(batch->actionSet.str(), actionSet);
     for (IPH_ULONG i = 0; i < batch->getFileCount(); ++i)
       if (batch->getFiles()[i].fFileValidForAType != 0)
-        fileSet += "/file \"" + std::string(batch->getFiles()[i].File.szFilePathName) + "\" ";
+        fileSet += "/file \"" + slashed(batch->getFiles()[i].File.szFilePathName) + "\" ";
     EXPECT_EQ(batch->fileSet.str(), fileSet);
     MU_RegisteredFreeAll();
   }
@@ -379,7 +389,8 @@ TEST_F(Opened, TheLastRunsSelectionInStoredOrder) {
   EXPECT_EQ(actions, (std::vector<std::string>{"Lint", "Compile"}));
   EXPECT_EQ(files, (std::vector<std::string>{"notes.txt", "a.c"}));
   EXPECT_EQ(batch->actionSet.str(), "/action \"Lint\" /action \"Compile\" ");
-  EXPECT_EQ(batch->fileSet.str(), "/file \"" + notes + "\" /file \"" + a + "\" ");
+  // Stored as Linux names the files.
+  EXPECT_EQ(batch->fileSet.str(), "/file \"" + slashed(notes) + "\" /file \"" + slashed(a) + "\" ");
 }
 
 TEST_F(Opened, NoStoredFilesIsReportedTwice) {

@@ -100,8 +100,8 @@ struct WindowProject : ::testing::Test {
 
   WindowProject() {
     getcwd(previous, sizeof previous);
-    char pattern[] = "/tmp/orx.window_XXXXXX";
-    root = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx.window_XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
     src = root + "/Src";
     std::filesystem::create_directories(root + "/Config");
     std::filesystem::create_directories(src);

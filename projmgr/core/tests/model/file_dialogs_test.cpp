@@ -199,6 +199,31 @@ TEST_F(FileItems, DeleteYesNoCancelRemovesTheFirstFileOnly) {
   EXPECT_EQ(window->container().objectCount(), 2u);
 }
 
+// A deleted source takes what the last build made from it alone (its object and header list,
+// as the build's records tell) with it; what it made from more files stays.
+TEST_F(FileItems, DeleteRemovesTheObjectMadeFromTheSource) {
+  const std::string src = fixture.dir + "/Mixed/Src";
+  writeBytes(src + "/.pay.$mm", ":TARGET." + src + "/a.o\n:DEPENDENCY.\n" + files[0] +
+                                    "\n:ACTION.Compile\n:COMMAND.\ncc -c a.cbl\n:TARGET.pay.exe\n"
+                                    ":DEPENDENCY.\n" +
+                                    src +
+                                    "/a.o\n:ACTION.Link\n:COMMAND.\nld\n"
+                                    ":TARGET." +
+                                    src + "/ab.o\n:DEPENDENCY.\n" + files[0] + "\n" + files[1] +
+                                    "\n:ACTION.Compile\n:COMMAND.\ncc\n");
+  for (const char *made : {"a.o", "a.o.d", "ab.o", "pay.exe"})
+    writeBytes(src + "/" + made, made);
+  DialogScript script;
+  script.then(press(2009)).then(press(2012));
+  run(IPHMenuCfg::deleteId);
+  EXPECT_FALSE(fs::exists(files[0]));
+  EXPECT_FALSE(fs::exists(src + "/a.o"));
+  EXPECT_FALSE(fs::exists(src + "/a.o.d"));
+  EXPECT_TRUE(fs::exists(src + "/ab.o")) << "made from another file too";
+  EXPECT_TRUE(fs::exists(src + "/pay.exe")) << "made from the object, not the source";
+  EXPECT_TRUE(fs::exists(files[1]));
+}
+
 TEST_F(FileItems, DeleteYesToAllAsksOnceAndRemovesEveryFile) {
   DialogScript script;
   script.then(press(2010));

@@ -173,7 +173,7 @@ TEST_F(InitialDialog, IsBuiltHiddenWithItsPictureAndThreeButtons) {
   EXPECT_LE(std::abs(frame.minPoint().y() + frame.maxPoint().y() - screen.height()), 1);
 }
 
-TEST_F(InitialDialog, CancelledFileDialogHidesAndOpensNothing) {
+TEST_F(InitialDialog, CancelledFileDialogOpensNothingAndShowsTheDialogAgain) {
   const bool openedBefore = IPHInitialDialog::projectOpened();
   // No project window opened yet: Open starts in the folder the manager was started in.
   IPHInitialDialog::rememberProject(IString());
@@ -181,7 +181,7 @@ TEST_F(InitialDialog, CancelledFileDialogHidesAndOpensNothing) {
   ScopedEnvironment pwd("PWD", started.c_str());
   dialog->show();
   press(2039);
-  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->isVisible()) << "back to the dialog";
   ASSERT_EQ(script.captions.size(), 1u);
   EXPECT_EQ(script.captions[0], IDynamicLinkLibrary(resourceFileName()).loadString(28).str());
   EXPECT_EQ(script.texts[0], started + "/*.pxp");

@@ -48,8 +48,9 @@ void backdate(const std::string &file) {
 class OptionsPages : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orx.optionspages_XXXXXX";
-    root = ::mkdtemp(pattern);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orx.optionspages_XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
     src = root + "/Calc";
     fs::create_directories(root + "/Config");
     fs::create_directories(src);
@@ -57,6 +58,8 @@ protected:
         std::string(std::getenv("ORX_BIN_DIR")) + "/../share/orx/solutions";
     fs::copy_file(delivered + "/drc.slx", root + "/Config/drc.slx");
     fs::copy_file(delivered + "/drc.pxo", root + "/calc.PXO");
+    // The solution's own options file lies beside it, as the installation has it.
+    fs::copy_file(delivered + "/drc.pxo", root + "/Config/drc.pxo");
     setConfigPath(root + "/Config");
     project = root + "/calc.PXP";
     writeBytes(project,
@@ -113,6 +116,28 @@ protected:
     });
     window->command(id);
     ASSERT_TRUE(shown) << "command " << id << " showed no settings notebook";
+  }
+  // The project's action of accelerator LETTER (B Build, R Run) run from the window, as Ctrl and
+  // the letter run it, waited for to its end.
+  void runAction(char letter) {
+    ASSERT_TRUE(window->command(20033 + static_cast<unsigned long>(letter - 'A')));
+    MSG message{};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+      DispatchMessageA(&message);
+      if (message.message == IPHProjectWindow::actionEndedEvent)
+        break;
+    }
+  }
+  // The program the project builds writes its arguments and ORX_SEEN's value to seen.txt.
+  void reportingProgram() {
+    writeBytes(src + "/main.c",
+               "#include <stdio.h>\n#include <stdlib.h>\nint main(int argc, char **argv) {\n"
+               "  FILE *out = fopen(\"seen.txt\", \"w\");\n"
+               "  for (int i = 1; i < argc; ++i) fprintf(out, \"[%s]\", argv[i]);\n"
+               "  const char *seen = getenv(\"ORX_SEEN\");\n"
+               "  fprintf(out, \"\\n%s\\n\", seen ? seen : \"(unset)\");\n"
+               "  return fclose(out);\n}\n");
+    fs::remove(src + "/helper.c");
   }
   static bool has(const std::string &text, const std::string &line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
@@ -246,6 +271,64 @@ TEST_F(OptionsPages, TheDisplayPageDecidesAboutAChangedMakefile) {
   EXPECT_NE(readBytes(src + "/calc.MAK").find("# by hand"), std::string::npos);
   buildOptions([](IWindow *nb) { control<ICheckBox>(nb, 6052).select(true); });
   EXPECT_NE(readBytes(root + "/calc.PXO").find("/prompt /noDisplay"), std::string::npos);
+}
+
+// Options > Build's Default: what the solution gives a new project (both actions, the
+// dependency file, GNU make), not the build program's bare defaults.
+TEST_F(OptionsPages, DefaultIsWhatTheSolutionGives) {
+  buildOptions([](IWindow *nb) {
+    IListBox &actions = control<IListBox>(nb, 6012);
+    for (unsigned long i = 0; i < actions.count(); ++i)
+      actions.selectItem(i, actions.itemText(i) == "Compile");
+    control<ICheckBox>(nb, 6023).select(false);
+    control<IEntryField>(nb, 6029).setText("make -k -f %makefile%");
+  });
+  ShellOutcome run = build();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(fs::exists(src + "/calc")) << run.output;
+  // Default, then OK: the notebook takes the click after the script's turn.
+  buildOptions([](IWindow *nb) { control<IPushButton>(nb, 6004).click(); });
+  const std::string stored = readBytes(root + "/calc.PXO");
+  EXPECT_NE(stored.find("/action \"Compile\" /action \"Link\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("/genDepFile"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("make -k"), std::string::npos) << stored;
+  run = build();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(has(run.output, "make -f calc.MAK")) << run.output;
+  EXPECT_NE(run.output.find(" -MMD -MP "), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(src + "/calc")) << "linked again: " << run.output;
+}
+
+// The target page's run options reach the program Run runs.
+TEST_F(OptionsPages, TheTargetPagesRunOptionsReachTheProgram) {
+  reportingProgram();
+  ASSERT_EQ(build().status, 0);
+  settings(20007,
+           [](IPHSettingsDialog &d) { d.targetPage().runOptionsField().setText("one two"); });
+  runAction('R');
+  EXPECT_EQ(readBytes(src + "/seen.txt"), "[one][two]\n(unset)\n");
+  settings(20007, [](IPHSettingsDialog &d) { d.targetPage().runOptionsField().setText(""); });
+  runAction('R');
+  EXPECT_EQ(readBytes(src + "/seen.txt"), "\n(unset)\n");
+}
+
+// The environment page adds, changes and removes a variable: the next Run has it as it is then.
+TEST_F(OptionsPages, TheEnvironmentPageAddsChangesAndRemovesVariables) {
+  reportingProgram();
+  ASSERT_EQ(build().status, 0);
+  const struct {
+    const char *page;
+    const char *seen;
+  } steps[] = {{"ORX_SEEN=added", "added"},
+               {"OTHER=1\r\nORX_SEEN=changed", "changed"},
+               {"OTHER=1", "(unset)"}};
+  for (const auto &step : steps) {
+    settings(20010,
+             [&](IPHSettingsDialog &d) { d.envPage().environmentList().setText(step.page); });
+    runAction('R');
+    EXPECT_EQ(readBytes(src + "/seen.txt"), std::string("\n") + step.seen + "\n") << step.page;
+  }
+  // The next Build has them too: TheEnvironmentPageIsTheBuildsEnvironment.
 }
 
 // The target page: another program and another makefile.

@@ -38,8 +38,9 @@ struct RealBuild : ::testing::Test {
   std::string root, src, project;
 
   RealBuild() {
-    char pattern[] = "/tmp/orx.realbuild_XXXXXX";
-    root = ::mkdtemp(pattern);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orx.realbuild_XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
     src = root + "/Src";
     std::filesystem::create_directories(root + "/Config");
     std::filesystem::create_directories(src);
@@ -104,14 +105,15 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
   EXPECT_EQ(state.getActionSet().str(), "/action \"Compile\" /action \"Link\" ");
   const std::string files = state.getFileSet().str();
   for (const char *name : {"a.c", "b.c", "c.c"})
-    EXPECT_NE(files.find(std::string("\\") + name + "\" "), std::string::npos) << files;
+    EXPECT_NE(files.find(std::string("/") + name + "\" "), std::string::npos) << files;
+  EXPECT_EQ(files.find('\\'), std::string::npos) << "kept as Linux names them: " << files;
 
   // One source changed: its compile and the link, nothing else.
   std::filesystem::last_write_time(src + "/a.c", std::filesystem::file_time_type::clock::now() +
                                                      std::chrono::seconds(5));
   const std::vector<std::string> again = compilerLines(shellIn(src, "make -n -f real.mak").output);
   ASSERT_EQ(again.size(), 2u) << testing::PrintToString(again);
-  EXPECT_EQ(again[0].rfind("gcc -c ./a.c -o ./a.o -MMD -MF ", 0), 0u) << again[0];
+  EXPECT_EQ(again[0].rfind("gcc -c ./a.c -o ./a.o -MMD -MP -MF ", 0), 0u) << again[0];
   EXPECT_EQ(again[1].rfind("gcc -o prog ", 0), 0u) << again[1];
   for (const char *object : {"./a.o", "./b.o", "./c.o"})
     EXPECT_NE(again[1].find(object), std::string::npos) << again[1];

@@ -18,6 +18,8 @@ EPDC_Stack_Buildview_Command::EPDC_Stack_Buildview_Command(EPDC_Stream &request,
   // Entry 0 selects no entry, as numbers past the count do.
   else if (stack == nullptr || number == 0 || (kind_ = stack->entry_location(number, record_)) == 0)
     set_return_code(EPDC_RC_WALK_FAILED);
+  else if (kind_ == EPDC_Stack::no_view)
+    set_return_code(EPDC_RC_BAD_VIEW); // the row that ends a walk that failed: no frame's place
   if (return_code() != 0)
     record_ = Location_Record();
   else

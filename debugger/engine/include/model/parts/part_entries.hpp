@@ -14,6 +14,8 @@ public:
   struct Function_Facts {
     part_rules::Entry_Names names;
     part_rules::Entry_Extent extent;
+    // Further pieces of its code in the same section (its cold code).
+    std::vector<part_rules::Entry_Extent> pieces;
   };
   // Makes the entry of the function at the position with the number.
   using Maker = std::function<std::unique_ptr<Function_Entry>(size_t function, uint32_t number)>;
@@ -37,5 +39,7 @@ private:
   std::vector<EPDC_Entry *> view_;
   std::vector<part_rules::Entry_Names> names_;
   std::vector<part_rules::Entry_Extent> extents_;
+  // The further pieces of the entries' code, each with its entry's position.
+  std::vector<std::pair<part_rules::Entry_Extent, size_t>> pieces_;
   bool made_ = false;
 };

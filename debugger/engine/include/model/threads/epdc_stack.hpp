@@ -41,7 +41,9 @@ public:
   virtual void start_collecting();
   // Entry number N counts from the outermost frame (1); 0 for a number
   // outside 1 .. count, 2 for an entry that stands at an inlined call, whose
-  // place is the source line of the call (its file and line), 1 for others.
+  // place is the source line of the call (its file and line), no_view for
+  // the row that ends a walk that failed (no frame, no place), 1 for others.
+  static constexpr uint32_t no_view = 3;
   uint32_t entry_location(uint32_t number, Location_Record &record);
 
   // What the stack change items read; index 0 is the innermost frame.
@@ -71,6 +73,8 @@ private:
   uint16_t walk(Entries &into);
   // Return code and message of a failed walk; false for 0 and 6.
   bool note_failure(uint16_t code);
+  // The text of a walk that failed with CODE (the debuggee layer's).
+  void failure_text(uint16_t code, IString &text);
   uint32_t merge(Entries &fresh);
   void number_recursions();
 

@@ -40,6 +40,12 @@ public:
   bool operator==(Stack_Entry &other);
   bool operator!=(Stack_Entry &other) { return !(*this == other); }
 
+  // The row that ends a stack whose walk failed, saying so (TEXT): it stands
+  // for no frame.
+  void set_walk_end(const IString &text) { walk_end_ = text; }
+  bool is_walk_end() const { return !walk_end_.isEmpty(); }
+  const IString &walk_end() const { return walk_end_; }
+
   uint32_t level() const { return level_; }
   void set_level(uint32_t level) { level_ = level; }
   uint32_t thread_word() const { return thread_word_; }
@@ -51,6 +57,7 @@ private:
   EPDC_Entry *function_ = nullptr;
   IString inlined_name_;
   IString symbol_name_;
+  IString walk_end_;
   bool symbol_looked_up_ = false;
   bool located_ = false;
   uint32_t level_ = 0;

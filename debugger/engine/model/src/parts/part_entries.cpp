@@ -12,6 +12,8 @@ void Part_Entries::make(const std::vector<Function_Facts> &functions, const Make
       continue;
     names_.push_back(functions[i].names);
     extents_.push_back(functions[i].extent);
+    for (const part_rules::Entry_Extent &piece : functions[i].pieces)
+      pieces_.emplace_back(piece, owned_.size());
     view_.push_back(entry.get());
     owned_.push_back(std::move(entry));
   }
@@ -42,7 +44,13 @@ void Part_Entries::find(std::vector<EPDC_Entry *> &out, const IString &name,
 
 Function_Entry *Part_Entries::at(uint32_t section, uint32_t offset) const {
   size_t i = part_rules::entry_holding(extents_, section, offset);
-  return i == part_rules::no_entry ? nullptr : owned_[i].get();
+  if (i != part_rules::no_entry)
+    return owned_[i].get();
+  for (const auto &[piece, entry] : pieces_)
+    if (piece.section == section && offset >= piece.start &&
+        uint64_t{offset} < uint64_t{piece.start} + piece.size)
+      return owned_[entry].get();
+  return nullptr;
 }
 
 void Part_Entries::release_units() {

@@ -340,6 +340,8 @@ std::vector<Part_Entries::Function_Facts> Unit_Part::function_facts() {
     facts.extent.section = symbol->address().section();
     facts.extent.start = symbol->address().offset().low_word();
     facts.extent.size = symbol->length().low_word();
+    for (const auto &[start, size] : entry->pieces)
+      facts.pieces.push_back({facts.extent.section, start, size});
     out.push_back(std::move(facts));
   }
   return out;

@@ -72,6 +72,14 @@ uint16_t EPDC_Stack::walk(Entries &into) {
   for (uint32_t i = 0;; ++i) {
     Stack_Frame frame;
     uint16_t code = walker->get_frame(frame, i);
+    if (code != 0 && code != no_more_frames) {
+      // A walk that could not go on: its last row says so.
+      auto end = std::make_unique<Stack_Entry>(this, word);
+      IString text;
+      failure_text(code, text);
+      end->set_walk_end(text);
+      into.push_back(std::move(end));
+    }
     if (code != 0)
       return code;
     // The code of each inlined call around the frame's code is an entry of its own.
@@ -87,13 +95,17 @@ uint16_t EPDC_Stack::walk(Entries &into) {
   }
 }
 
+void EPDC_Stack::failure_text(uint16_t code, IString &text) {
+  CUL_OS_Services *os = model_ == nullptr ? nullptr : model_->session()->os_services();
+  if (os != nullptr)
+    os->message_text(text, code == walk_refused ? 161 : 225);
+}
+
 bool EPDC_Stack::note_failure(uint16_t code) {
   if (code == 0 || code == no_more_frames)
     return false;
   return_code_ = EPDC_RC_WALK_FAILED;
-  CUL_OS_Services *os = model_->session()->os_services();
-  if (os != nullptr)
-    os->message_text(message_, code == walk_refused ? 161 : 225);
+  failure_text(code, message_);
   return true;
 }
 
@@ -215,6 +227,8 @@ uint32_t EPDC_Stack::entry_location(uint32_t number, Location_Record &record) {
     return 0;
   Stack_Entry &entry = *entries_[entries_.size() - number];
   const Location *code = entry.frame().code_address();
+  if (entry.is_walk_end())
+    return no_view;
   if (code == nullptr)
     return 0;
   model_->program()->location_of_address(record, code->address(), thread_);
@@ -241,6 +255,9 @@ IString &EPDC_Stack::column_text(uint32_t index, uint32_t column, IString &text)
     return text = IString();
   Stack_Entry &entry = *entries_[index];
   const Stack_Frame &frame = entry.frame();
+  // The row that ends a walk that failed has its number and its text.
+  if (entry.is_walk_end() && column != 0 && column != 9)
+    return text = column == 1 ? entry.walk_end() : IString();
   switch (column) {
   case 0:
     return decimal_text(uint32_t(entries_.size()) - index, text);

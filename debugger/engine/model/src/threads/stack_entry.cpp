@@ -32,6 +32,8 @@ EPDC_Entry *Stack_Entry::function() {
 }
 
 const IString *Stack_Entry::function_name() {
+  if (is_walk_end())
+    return &walk_end_;
   if (shown_.inlined != nullptr) {
     if (inlined_name_.isEmpty())
       inlined_name_ = IString(shown_.inlined->name != nullptr ? shown_.inlined->name : "?");

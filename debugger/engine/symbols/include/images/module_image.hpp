@@ -61,6 +61,7 @@ private:
   CUL_Pointer_List<Debug_Module> units_;
   std::array<uint16_t, 2> signature_{};
   uint32_t debug_base_ = 0;
+  bool units_read_ = false; // the directory is read once, with units or without
   Image_Section *data_section_ = nullptr;
   uint32_t export_directory_position_ = 0;
   uint32_t export_section_header_position_ = 0;

@@ -7,6 +7,8 @@
 #include <istring.hpp>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class Reader_Type_Table;
 
@@ -42,6 +44,20 @@ struct Entry_Record {
   uint32_t offset = 0;
   const Image_Section *section = nullptr;
   uint32_t length = 0;
+  // Further pieces of the function's code in the section (the cold code a
+  // compiler moves apart), by offset and length; the function is entered at
+  // OFFSET.
+  std::vector<std::pair<uint32_t, uint32_t>> pieces;
+
+  // Whether the function's code holds the offset of its section.
+  bool holds(uint32_t at) const {
+    if (at >= offset && uint64_t{at} < uint64_t{offset} + length)
+      return true;
+    for (const auto &[start, size] : pieces)
+      if (at >= start && uint64_t{at} < uint64_t{start} + size)
+        return true;
+    return false;
+  }
 };
 
 struct Source_File {

@@ -1,11 +1,14 @@
 // Addresses and memory of the context's process.
 #include "cul/cul_buffer.hpp"
 #include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "idsl/address_range.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
 #include "idsl/section.hpp"
+#include "images/image_file.hpp"
 #include "program/debuggee_program.hpp"
+#include "program/unit_scope.hpp"
 #include "services_routines.hpp"
 
 #include <algorithm>
@@ -37,16 +40,36 @@ uint32_t clipped_length(uint32_t address, uint32_t length) {
 
 } // namespace
 
+// The image path of the module whose unit holds the context's scope; null
+// when the scope has no unit.
+const IString *context_image(DbgContext context) {
+  Scope_Node *scope = scope_of(context);
+  while (scope != nullptr && scope->parent() != nullptr)
+    scope = scope->parent();
+  auto *owner = scope == nullptr ? nullptr : static_cast<Unit_Scope_Owner *>(scope->owner());
+  return owner == nullptr ? nullptr : &owner->module_name();
+}
+
 uint16_t get_section_address(DbgContext context, uint32_t section, uint32_t *address) {
   if (context == nullptr || address == nullptr)
     return cannot_answer;
+  // Section numbers are an image's own: those of the context's module (each
+  // shared library has sections of the same numbers); without one, the last
+  // image's that has it.
+  const IString *image = context_image(context);
   uint16_t code = cannot_answer;
+  bool own = false;
   for_program_modules(context, [&](Module &module) {
+    const bool is_own =
+        image != nullptr && module.image() != nullptr && module.image()->name() == *image;
+    if (own && !is_own)
+      return true;
     CUL_Pointer_List<Section> &sections = module.sections();
     for (uint32_t i = 0; i < sections.count(); ++i)
       if (sections.at(i) != nullptr && sections.at(i)->number() == section) {
         *address = sections.at(i)->start().address().low_word();
         code = done;
+        own = is_own;
       }
     return true; // a later image may answer again
   });

@@ -76,6 +76,28 @@ const char *HLL_Reader::signature_at(const Bytes_View &view, uint32_t position) 
   return cursor.position == cursor.end ? name : nullptr;
 }
 
+std::optional<uint32_t> HLL_Reader::piece_of_at(const Bytes_View &view, uint32_t position) {
+  uint32_t length = 0;
+  for (int record = 0; record < 2; ++record) {
+    if (fields_.symbol_length(view.bytes, view.length, position, length) != 0 || length < 2 ||
+        uint64_t{position} + length > view.length)
+      return std::nullopt;
+    if (view.bytes[position] == dbgtwin::records::procedure_piece) {
+      HLL_Cursor cursor{view.bytes, position + 1, position + length};
+      uint32_t first = 0;
+      fields_.u32(cursor, first);
+      if (cursor.position != cursor.end)
+        return std::nullopt;
+      return first;
+    }
+    // The signature of the procedure comes before it.
+    if (view.bytes[position] != dbgtwin::records::function_signature)
+      return std::nullopt;
+    position += length;
+  }
+  return std::nullopt;
+}
+
 const Section_List &HLL_Reader::image_sections() {
   static const Section_List none;
   Executable_Image *image = unit_ == nullptr ? nullptr : unit_->image();
@@ -315,6 +337,21 @@ void HLL_Reader::walk_entries(const Section_List &sections) {
     }
     if (where == nullptr)
       continue;
+    // A further piece of a function written before: its code, no function of its own.
+    if (std::optional<uint32_t> entered = piece_of_at(view, position + length)) {
+      uint32_t number = where->number, at = *entered;
+      if (flat_)
+        map_flat(*entered, number, at);
+      for (uint32_t i = entries_.count(); i-- > 0;) {
+        Entry_Record *function = entries_.at(i);
+        if (function->section != nullptr && function->section->number == number &&
+            function->offset == at) {
+          function->pieces.emplace_back(offset, fields.length);
+          break;
+        }
+      }
+      continue;
+    }
     const char *first, *second;
     display_forms(fields.name, first, second);
     if (const char *signature = signature_at(view, position + length))

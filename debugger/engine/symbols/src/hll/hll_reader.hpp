@@ -8,6 +8,7 @@
 #include "region_bytes.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Debug_Info;
@@ -70,6 +71,9 @@ private:
   static void give_back(File_Region *region);
 
   void display_forms(const char *name, const char *&first, const char *&second);
+  // The first piece of the function whose further piece the procedure record
+  // before POSITION is (its procedure_piece record there, after its signature).
+  std::optional<uint32_t> piece_of_at(const Bytes_View &view, uint32_t position);
   // The name of the function-signature record at POSITION, which gives the
   // procedure record before it its display name; null when there is none.
   const char *signature_at(const Bytes_View &view, uint32_t position);

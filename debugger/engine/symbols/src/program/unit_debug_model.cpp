@@ -56,8 +56,7 @@ Symbol_Address *Unit_Debug_Model::symbol_at(const Module_Address &address) {
     return nullptr;
   for (const std::unique_ptr<Symbol_Address> &symbol : symbols()) {
     const Entry_Record *entry = symbol->entry();
-    if (offset >= entry->offset && uint64_t{offset} < uint64_t{entry->offset} + entry->length &&
-        symbol->address().section() == address.section())
+    if (entry->holds(offset) && symbol->address().section() == address.section())
       return symbol.get();
   }
   return nullptr;

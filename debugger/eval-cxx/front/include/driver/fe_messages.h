@@ -28,3 +28,7 @@ extern "C" char *feGetMessage(FeMessageSource *source, int set, int number, void
 // Makes the front end's diagnostics take their texts from the first message set of the message
 // file (a missing text is empty, never an error).
 void feUseCatalogMessages();
+
+// The front end's message for storage that ran out (3088), as the diagnostics' texts come (its
+// own words when no text can be had, or none can be fetched in the memory left).
+std::string feStorageMessageText();

@@ -37,6 +37,7 @@ struct FePpOptions {
   bool assertions = false;
   bool includeOnce = false;
   bool trigraphProtection = false; // trigraphs inside literals are left as they stand
+  bool keepStreamTexts = false;    // PpOptions::keepStreamTexts
   // Source margins and sequence-number columns (columns from 1; right margin 0: line end).
   bool margins = false;
   uint32_t leftMargin = 1;

@@ -122,6 +122,9 @@ void ppLeaveForExit();
 void ppCurrentPosition(PpSourcePosition &position);
 // Information about file INDEX: 0, or -1 for an index outside the file table.
 int ppFileInfo(uint32_t index, PpFileInfo &out, unsigned what);
+// The whole text of file INDEX where the preprocessor keeps it (PpOptions::keepStreamTexts, for
+// a file that cannot be read again): true, with TEXT valid until the input starts again.
+bool ppFileText(uint32_t index, std::string_view &text);
 // Reports preprocessor message N at token AT (null: the current position).
 void ppReport(int n, const PpTok *at, const std::vector<PpArg> &args);
 // Messages reported since the input started.

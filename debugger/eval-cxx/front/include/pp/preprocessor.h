@@ -50,6 +50,9 @@ struct PpOptions {
   std::function<bool(int n)> messageAllowed;
   // Told the path of every file an include opens.
   std::function<void(const std::string &path)> includeOpened;
+  // A file that a second open cannot give again (a FIFO, a device) is read whole when it is
+  // opened and its text kept, for ppFileText: a listing lists it from there.
+  bool keepStreamTexts = false;
 };
 
 class Preprocessor {

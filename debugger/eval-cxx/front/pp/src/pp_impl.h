@@ -402,6 +402,8 @@ struct Preprocessor::Impl {
     struct stat st {};
   };
   std::unordered_map<uint32_t, KeptText> keptTexts;
+  // With keepStreamTexts, the texts of files that cannot be read again, by their index.
+  std::unordered_map<uint32_t, std::string> streamTexts;
   static constexpr off_t kKeptTextMax = 256 * 1024;
   // Whether a file that is file SAME (read first) is skipped: include-once, or its guard.
   bool skipRead(uint32_t same) const;

@@ -206,6 +206,18 @@ int ppFileInfo(uint32_t index, PpFileInfo &out, unsigned what) {
   return inst.pp->impl().fileInfo(index, out, what);
 }
 
+bool ppFileText(uint32_t index, std::string_view &text) {
+  PpInstance &inst = instance();
+  if (!inst.pp)
+    return false;
+  const auto &kept = inst.pp->impl().streamTexts;
+  const auto it = kept.find(index);
+  if (it == kept.end())
+    return false;
+  text = it->second;
+  return true;
+}
+
 void ppReport(int n, const PpTok *at, const std::vector<PpArg> &args) {
   current().report(n, at, args);
 }
@@ -226,6 +238,7 @@ void Preprocessor::Impl::restartInput() {
   filesById.clear();
   aliases.clear();
   keptTexts.clear();
+  streamTexts.clear();
   groups.clear();
   pending.clear();
   passLines.clear();

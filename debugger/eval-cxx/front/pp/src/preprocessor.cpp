@@ -3,11 +3,14 @@
 
 #include <windows.h>
 
+#include "files/path_resolve.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,6 +203,45 @@ bool readWhole(int fd, off_t size, std::string &out) {
   return true;
 }
 
+// What READ gives to its end (a read of no bytes), into OUT: 0, or the system's error code of
+// the read that failed (OUT holding what came before it). READ: false with the error code.
+using ReadSome = std::function<bool(char *to, size_t want, size_t &got, uint32_t &error)>;
+uint32_t readToEnd(const ReadSome &read, std::string &out) {
+  char chunk[65536];
+  for (;;) {
+    size_t got = 0;
+    uint32_t error = 0;
+    if (!read(chunk, sizeof chunk, got, error))
+      return error;
+    if (got == 0)
+      return 0;
+    out.append(chunk, got);
+  }
+}
+
+bool readDescriptor(int fd, char *to, size_t want, size_t &got, uint32_t &error) {
+  ssize_t n;
+  do
+    n = ::read(fd, to, want);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    error = win32::error_from_errno(errno);
+    return false;
+  }
+  got = static_cast<size_t>(n);
+  return true;
+}
+
+bool readHandle(HANDLE h, char *to, size_t want, size_t &got, uint32_t &error) {
+  DWORD n = 0;
+  if (!ReadFile(h, to, static_cast<DWORD>(want), &n, nullptr)) {
+    error = static_cast<uint32_t>(GetLastError());
+    return false;
+  }
+  got = n;
+  return true;
+}
+
 } // namespace
 
 bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary,
@@ -231,6 +273,8 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
       text.pop_back();
     ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
   };
+  // A read of a kept stream that failed, reported once the file is in the table.
+  uint32_t streamError = 0;
   // The file's identity, where the folder cache found it: what fstat says of the descriptor.
   struct stat st {};
   bool identified = false;
@@ -255,12 +299,22 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
     if (openedStat)
       st = *openedStat;
     identified = openedStat || ::fstat(fd, &st) == 0;
-    if (identified && !S_ISREG(st.st_mode) && found->linked) {
-      // A link to a folder or a device: the system's own answer, as for a name the cache does
-      // not judge.
+    if (identified && S_ISDIR(st.st_mode) && found->linked) {
+      // A link to a folder: the system's own answer, as for a name the cache does not judge. A
+      // FIFO or device is read from this open: a second one would lose what its writer wrote.
       ::close(fd);
       identified = false;
       found = nullptr;
+    } else if (options.keepStreamTexts && identified && !S_ISREG(st.st_mode)) {
+      std::string &text = streamTexts[index];
+      streamError =
+          readToEnd([fd](char *to, size_t want, size_t &got,
+                         uint32_t &error) { return readDescriptor(fd, to, want, got, error); },
+                    text);
+      ::close(fd);
+      input = std::make_unique<PpInputBuffer>(std::string_view(text), &buffers);
+      key = found->real;
+      diskPath = found->path;
     } else {
       // Read a second time: the text is kept for the readings after.
       std::string text;
@@ -294,7 +348,16 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
       key = real;
       std::free(real);
     }
-    input = std::make_unique<PpInputBuffer>(h, readError, &buffers);
+    if (options.keepStreamTexts && GetFileType(h) != FILE_TYPE_DISK) {
+      std::string &text = streamTexts[index];
+      streamError = readToEnd([h](char *to, size_t want, size_t &got,
+                                  uint32_t &error) { return readHandle(h, to, want, got, error); },
+                              text);
+      CloseHandle(h);
+      input = std::make_unique<PpInputBuffer>(std::string_view(text), &buffers);
+    } else {
+      input = std::make_unique<PpInputBuffer>(h, readError, &buffers);
+    }
   }
   // The includer's line and where it starts in its file.
   uint32_t includeFile = 0;
@@ -323,6 +386,8 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
         std::make_pair(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
     f.same = filesById.emplace(id, index).first->second;
   }
+  if (streamError != 0)
+    readError(static_cast<int>(streamError));
   return true;
 }
 

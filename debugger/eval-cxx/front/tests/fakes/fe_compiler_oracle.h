@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -11,8 +12,8 @@ namespace orx::fe::testing {
 
 // Whether COMMAND (the file's path appended) exits 0 on TEXT written as NAME.
 inline bool compilerAccepts(const std::string &command, const char *name, const std::string &text) {
-  char dir[] = "/tmp/fe_oracle_XXXXXX";
-  if (!mkdtemp(dir))
+  std::string dir = (std::filesystem::temp_directory_path() / "fe_oracle_XXXXXX").string();
+  if (!mkdtemp(dir.data()))
     return false;
   const std::string file = std::string(dir) + "/" + name;
   {
@@ -21,7 +22,7 @@ inline bool compilerAccepts(const std::string &command, const char *name, const 
   }
   const int rc = std::system((command + " " + file + " 2>/dev/null").c_str());
   std::remove(file.c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
   return rc == 0;
 }
 

@@ -235,7 +235,7 @@ Section *Address_Space::find_section(const Unsigned_Bits &address) {
     return last_section_;
   for (uint32_t i = 0; i < sections_.count(); ++i) {
     Section *section = sections_.at(i);
-    if (section->contains(address)) {
+    if (section->contains(address) && !section->is_debug_data()) {
       last_section_ = section;
       return section;
     }

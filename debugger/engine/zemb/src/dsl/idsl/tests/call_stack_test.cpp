@@ -1,5 +1,8 @@
-// The call-stack walk over scripted stacks: the chain of saved frame
-// pointers, where it ends, and the stack scans without a usable frame.
+// The call-stack walk over scripted stacks: in code its debug data
+// describes, the chain of saved frame pointers, where it ends, and the stack
+// scans without a usable frame; in code nothing describes, the frame alone,
+// the walk ending there with a code that says so.
+#include "described_code.hpp"
 #include "held_debuggee.hpp"
 
 #include "idsl/address_space.hpp"
@@ -93,26 +96,45 @@ struct Stack_Script {
   }
 };
 
-// The walk of a held debuggee whose module has one code section over the
-// code page.
-std::vector<Frame_Values> walk(const Stack_Script &stack,
+// What code the stack's modules hold: one code section over the code page,
+// which the debug data describes or nothing does; or the page's first 0x200
+// bytes in a module nothing describes, the rest in one the debug data does.
+enum class Code { described, unknown, split };
+
+constexpr uint16_t no_such_frame = 6, frame_not_walked = 2;
+
+// The walk of a held debuggee over CODE; PAST, the answer for the index
+// after the last frame.
+std::vector<Frame_Values> walk(const Stack_Script &stack, Code code = Code::described,
+                               uint16_t *past = nullptr,
                                const std::function<void(NT_Thread &)> &check = {}) {
+  described_code::Fixture described; // outlives the debuggee's modules
   Held_Debuggee debuggee(stack.script(), true);
   NT_Thread *thread = debuggee.process()->thread_by_id(tid);
   EXPECT_NE(thread, nullptr);
   if (thread == nullptr)
     return {};
   Address_Space *space = debuggee.process()->address_space();
-  auto *module = new Module(space, nullptr, 0, 0x400000);
-  module->add_section(new Section(space, 1, IString(".text"), 1, 0x20, 0x1000, code_page, 0));
-  space->add_module(module);
+  if (code == Code::described) {
+    described.add_module(space, code_page, 0x1000);
+  } else {
+    const uint32_t size = code == Code::split ? 0x200 : 0x1000;
+    auto *module = new Module(space, nullptr, 0, 0x400000);
+    module->add_section(new Section(space, 1, IString(".text"), 1, 0x20, size, code_page, 0));
+    space->add_module(module);
+    if (code == Code::split)
+      described.add_module(space, code_page + size, 0x1000 - size);
+  }
   thread->forget_cached_state();
   std::vector<Frame_Values> out;
   Stack_Frame frame;
-  for (uint32_t i = 0; thread->get_frame(frame, i) == 0; ++i)
+  uint16_t answer = 0;
+  for (uint32_t i = 0; (answer = thread->get_frame(frame, i)) == 0; ++i)
     out.push_back({frame.first()->address().low_word(), frame.code_address()->address().low_word(),
                    frame.location_address()->address().low_word(),
                    frame.frame_base()->address().low_word(), frame.frame_word()});
+  if (past != nullptr)
+    *past = answer;
   if (check)
     check(*thread);
   return out;
@@ -153,17 +175,14 @@ TEST(Call_Stack_Walk, ScriptedStacks) {
        "frame): the function's frame alone, at the stack pointer",
        [](Stack_Script &s) { s.ebp = 0; },
        {{0x12FDF0, 0x401205, 0, 0x12FDF0, 0}}},
-      {"below EBP a return into code calling the function is found",
+      {"EBP is the described function's own frame pointer, whatever return address lies "
+       "below it: the chain is followed, the stack not searched",
        [](Stack_Script &s) {
-         // The innermost function keeps no frame: EBP is its caller's.
          s.word(0x12FDF8, 0x401115);
          s.word(0x12FE00, 0x12FE80);
          s.word(0x12FE04, 0x401025);
        },
-       {frame0,
-        {0x12FE00, 0x401110, 0x401115, 0x12FDFC, 0x4},
-        {0x12FE80, 0x401020, 0x401025, 0x12FE08, 0x78},
-        frame3}},
+       {frame0, {0x12FE80, 0x401020, 0x401025, 0x12FE08, 0x78}, frame3}},
       {"above EBP every stack word is tried as a frame pointer",
        [](Stack_Script &s) {
          s.ebp = 0x12FD00;
@@ -182,14 +201,53 @@ TEST(Call_Stack_Walk, ScriptedStacks) {
     SCOPED_TRACE(c.what);
     Stack_Script stack;
     c.change(stack);
-    EXPECT_EQ(walk(stack), c.frames);
+    uint16_t past = 0;
+    EXPECT_EQ(walk(stack, Code::described, &past), c.frames);
+    EXPECT_EQ(past, no_such_frame);
+  }
+}
+
+// Code that neither call-frame information nor debug data describes is not
+// walked by guesses: its frame starts at the stack pointer (its EBP may be
+// anything) and is the last, and past it the walk says it ended there.
+TEST(Call_Stack_Walk, CodeNothingDescribesEndsTheWalk) {
+  const struct {
+    const char *what;
+    Code code;
+    std::function<void(Stack_Script &)> change;
+    std::vector<Frame_Values> frames;
+  } cases[] = {
+      {"a chain of frame pointers is not followed",
+       Code::unknown,
+       [](Stack_Script &) {},
+       {{0x12FDF0, 0x401205, 0, 0x12FDF0, 0}}},
+      {"nor is the stack searched for a return address",
+       Code::unknown,
+       [](Stack_Script &s) { s.word(0x12FDF8, 0x401115); },
+       {{0x12FDF0, 0x401205, 0, 0x12FDF0, 0}}},
+      {"EBP 0",
+       Code::unknown,
+       [](Stack_Script &s) { s.ebp = 0; },
+       {{0x12FDF0, 0x401205, 0, 0x12FDF0, 0}}},
+      {"described code's caller that nothing describes is the last frame",
+       Code::split,
+       [](Stack_Script &) {},
+       {frame0, frame1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Stack_Script stack;
+    c.change(stack);
+    uint16_t past = 0;
+    EXPECT_EQ(walk(stack, c.code, &past), c.frames);
+    EXPECT_EQ(past, frame_not_walked);
   }
 }
 
 TEST(Call_Stack_Walk, IndexesPastTheEndLeaveTheSameWalk) {
   Stack_Script stack;
   std::vector<Frame_Values> again;
-  walk(stack, [&](NT_Thread &thread) {
+  walk(stack, Code::described, nullptr, [&](NT_Thread &thread) {
     Stack_Frame frame;
     EXPECT_EQ(thread.get_frame(frame, 10), 6);
     EXPECT_EQ(thread.get_frame(frame, 10), 6);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -85,15 +86,15 @@ Text_Section load_text_bytes(const std::string &elf_path) {
     throw std::runtime_error("no .text in " + elf_path);
   t.address = *address;
 
-  char tmp[] = "/tmp/idsl_text_XXXXXX";
-  int fd = mkstemp(tmp);
+  std::string tmp = (std::filesystem::temp_directory_path() / "idsl_text_XXXXXX").string();
+  int fd = mkstemp(tmp.data());
   if (fd < 0)
     throw std::runtime_error("mkstemp");
   close(fd);
   run("objcopy -O binary --only-section=.text '" + elf_path + "' " + tmp);
   std::ifstream in(tmp, std::ios::binary);
   t.bytes.assign(std::istreambuf_iterator<char>(in), {});
-  std::remove(tmp);
+  std::remove(tmp.c_str());
   if (t.bytes.empty())
     throw std::runtime_error("empty .text in " + elf_path);
   return t;

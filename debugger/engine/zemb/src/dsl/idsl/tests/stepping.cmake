@@ -11,7 +11,7 @@ orx_gtest(idsl_stepping_tests LABEL debugger
 
 orx_gtest(idsl_call_stack_tests LABEL debugger
   SOURCES call_stack_test.cpp
-  LIBS idsl_nt_test_support)
+  LIBS idsl_nt_test_support pefix_builder)
 
 # objdump judges the stops planned over a real program's functions.
 orx_gtest(idsl_stepping_oracle_tests LABEL debugger

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -63,10 +64,17 @@ protected:
   }
   std::unique_ptr<Queue_Work_Item> take() { return services_->queue().take(); }
 
-  // Starts the PE twin and runs it to a breakpoint at the address, which is
-  // then taken out again.
-  void start_and_run_to(uint32_t address) {
-    const std::string twin = elf_ + ".exe";
+  // A copy of dbg_basic alone in a folder, without the PE twin beside it:
+  // its image is made from its DWARF data, with its call-frame information.
+  std::string lone_copy() {
+    const std::string copy = folder_.path() + "/dbg_basic";
+    std::filesystem::copy_file(elf_, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+  }
+  // Starts the PE twin (or PROGRAM) and runs it to a breakpoint at the
+  // address, which is then taken out again.
+  void start_and_run_to(uint32_t address, std::string program = {}) {
+    const std::string twin = program.empty() ? elf_ + ".exe" : program;
     services_ = std::make_unique<Scripted_Services>(true, std::set<std::string>{twin}, true);
     services_->loader().images[twin] = twin;
     win32::script::install(win32::script::Script{"NOTHING.EXE", 0, "", {}, {}, {}, {}, {}});
@@ -129,7 +137,7 @@ TEST_F(Stepping_Qemu, AStepOverACallStopsAfterIt) {
 }
 
 TEST_F(Stepping_Qemu, AReturnOutOfAFrameStopsAtTheCallersReturnAddress) {
-  start_and_run_to(add_);
+  start_and_run_to(add_, lone_copy());
   Stack_Frame caller;
   ASSERT_EQ(thread()->get_frame(caller, 1), 0);
   EXPECT_EQ(caller.location_address()->address().low_word(), after_call_);
@@ -140,7 +148,7 @@ TEST_F(Stepping_Qemu, AReturnOutOfAFrameStopsAtTheCallersReturnAddress) {
 }
 
 TEST_F(Stepping_Qemu, FramesReturnWhereGdbSays) {
-  start_and_run_to(add_);
+  start_and_run_to(add_, lone_copy());
   std::vector<uint32_t> mine;
   Stack_Frame frame;
   for (uint32_t i = 1; thread()->get_frame(frame, i) == 0; ++i)
@@ -157,8 +165,8 @@ TEST_F(Stepping_Qemu, FramesReturnWhereGdbSays) {
   char breakpoint[32];
   std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", add_);
   const std::string text =
-      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex '" + breakpoint +
-                "' -ex continue -ex bt '" + elf_ + "' </dev/null 2>&1");
+      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket +
+                "' -ex '" + breakpoint + "' -ex continue -ex bt '" + elf_ + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   qemu_test::wait_status(pid);
   std::vector<uint32_t> gdb;
@@ -176,6 +184,17 @@ TEST_F(Stepping_Qemu, FramesReturnWhereGdbSays) {
   EXPECT_EQ(std::vector<uint32_t>(mine.begin(), mine.begin() + common),
             std::vector<uint32_t>(gdb.begin(), gdb.begin() + common))
       << text;
+}
+
+// The PE twin without debug data or call-frame information: add's frame is
+// the one the walk gives, none of its callers guessed, and past it the walk
+// says it could not go on.
+TEST_F(Stepping_Qemu, WithoutCallFramesOrDebugDataAddIsTheOneFrame) {
+  start_and_run_to(add_);
+  Stack_Frame frame;
+  ASSERT_EQ(thread()->get_frame(frame, 0), 0);
+  EXPECT_EQ(frame.code_address()->address().low_word(), add_);
+  EXPECT_EQ(thread()->get_frame(frame, 1), 2);
 }
 
 } // namespace

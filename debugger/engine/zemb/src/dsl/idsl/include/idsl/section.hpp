@@ -28,6 +28,9 @@ public:
   virtual uint32_t number() const { return number_; }
   virtual const IString &name() const { return name_; }
   virtual uint32_t is_code() const { return record_class_ == 1; }
+  // The image's debug data: no memory of the debuggee's (a twin's debug
+  // section lies where the next library may be loaded).
+  bool is_debug_data() const { return record_class_ == 4; }
   virtual const Location_Range &range() const { return range_; }
   virtual const Unsigned_Bits &size() const { return size_; }
 

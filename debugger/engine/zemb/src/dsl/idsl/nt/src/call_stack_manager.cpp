@@ -1,8 +1,10 @@
 // The walk of a thread's i386 stack: by the program's call-frame
 // information where its code has it, which restores each caller's registers
-// as its callee saved them; else the chain of saved frame pointers, or,
-// where the innermost function keeps no usable frame pointer, a search of
-// the stack for a return address after a call of that function.
+// as its callee saved them; else, in code its debug data describes, the
+// chain of saved frame pointers, or, where the innermost function keeps no
+// usable frame pointer, a search of the stack for a return address after a
+// call of that function. A frame of code that neither describes cannot be
+// walked: the walk ends there, and says so, rather than guess its caller.
 #include "nt/call_stack_manager.hpp"
 
 #include "cul/cul_buffer.hpp"
@@ -23,11 +25,14 @@
 #include "readers/program_tables.hpp"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr const char *walker_source = "zemb/src/dsl/idsl/nt/idtstmgr";
 constexpr uint16_t no_such_frame = 6;
+// Past the last frame of a walk that ended at a frame it cannot walk.
+constexpr uint16_t frame_not_walked = 2;
 constexpr uint16_t required_object_missing = 999;
 // Thread-information-block words: the stack's top and its lowest page.
 constexpr uint32_t tib_stack_base = 4;
@@ -35,8 +40,11 @@ constexpr uint32_t tib_stack_limit = 8;
 
 Address_Space *space_of(NT_Thread *thread) { return thread->process()->address_space(); }
 
-// The most frames a walk gives: a stack that loops would not end.
-constexpr uint32_t most_frames = 10000;
+// The most frames a walk gives. Each caller's stack lies above its callee's,
+// so a walk ends by itself at the stack's top; this bounds one whose stack
+// is larger than any a thread is given (a recursion that overflows its 8 MB
+// stack makes some tens of thousands of frames, each listed out to main).
+constexpr uint32_t most_frames = 1000000;
 // DWARF's i386 registers in the thread's numbering: EAX, ECX, EDX, EBX, ESP, EBP, ESI, EDI, EIP.
 constexpr uint32_t dwarf_registers[Frame_Registers::count] = {
     reg_EAX, reg_ECX, reg_EDX, reg_EBX, reg_ESP, reg_EBP, reg_ESI, reg_EDI, reg_EIP};
@@ -67,13 +75,22 @@ bool call_frame_row(Address_Space *space, uint32_t address, Call_Frame_Row &row)
   return here.tables != nullptr && here.tables->call_frames().row_at(here.linked(address), row);
 }
 
-// Whether the code at ADDRESS is the program's main function, as its symbol table names it.
+// Whether the code at ADDRESS is the program's main function, as its symbol
+// table names it: its code, or the cold code the compiler moved apart from
+// it ("main.cold", "main.cold.1").
 bool is_main(Address_Space *space, uint32_t address) {
   const Tables_Here here = tables_at(space, address);
   const Code_Symbol *function = here.tables == nullptr
                                     ? nullptr
                                     : here.tables->code_symbols().symbol_at(here.linked(address));
-  return function != nullptr && (function->name == "main" || function->name == "MAIN");
+  if (function == nullptr)
+    return false;
+  const std::string &name = function->name;
+  if (name == "main" || name == "MAIN")
+    return true;
+  constexpr std::string_view cold = "main.cold";
+  return name.compare(0, cold.size(), cold) == 0 &&
+         (name.size() == cold.size() || name[cold.size()] == '.');
 }
 
 // The registers and memory a rule of the call-frame information reads: the
@@ -113,6 +130,7 @@ Call_Stack_Manager::~Call_Stack_Manager() = default;
 void Call_Stack_Manager::forget_stack() {
   stale_ = 1;
   frames_.clear();
+  cut_ = false;
 }
 
 void Call_Stack_Manager::zero_address(Unsigned_Bits &out) { out = Unsigned_Bits(0u); }
@@ -120,6 +138,7 @@ void Call_Stack_Manager::zero_address(Unsigned_Bits &out) { out = Unsigned_Bits(
 uint16_t Call_Stack_Manager::get_frame(Stack_Frame &frame, uint32_t index) {
   if (stale_ == 1) {
     frames_.clear();
+    cut_ = false;
     try {
       walk();
     } catch (const CUL_Exception &) {
@@ -127,7 +146,7 @@ uint16_t Call_Stack_Manager::get_frame(Stack_Frame &frame, uint32_t index) {
     }
   }
   if (index >= frames_.size())
-    return no_such_frame;
+    return cut_ ? frame_not_walked : no_such_frame;
   frame = *frames_[index];
   stale_ = 0;
   return 0;
@@ -187,24 +206,39 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
   registers.set(Frame_Registers::eip, eip);
   append_frame(registers.value[dwarf_ebp], eip, 0, esp);
   frames_.back()->set_registers(registers);
+  unwind(registers, true);
+  return true;
+}
+
+void Call_Stack_Manager::unwind(Frame_Registers registers, bool innermost) {
+  Address_Space *space = space_of(thread_);
+  Call_Frame_Row row;
   // The code and location addresses and the frame base of the last frame appended.
-  uint32_t code = eip, location = 0, base = esp;
-  uint32_t pc = eip;
-  for (uint32_t depth = 1; depth < most_frames; ++depth) {
+  const Stack_Frame &last = *frames_.back();
+  uint32_t code = last.code_address()->address().low_word();
+  uint32_t location = last.location_address()->address().low_word();
+  uint32_t base = last.frame_base()->address().low_word();
+  uint32_t pc = registers.value[Frame_Registers::eip];
+  for (size_t depth = frames_.size(); depth < most_frames; ++depth) {
     // An outer frame's code is the call it made, the instruction before its return address.
-    const uint32_t looked_up = depth == 1 ? pc : pc - 1;
+    const uint32_t looked_up = innermost ? pc : pc - 1;
+    innermost = false;
     Rule_Context context(space, registers);
     Frame_Registers caller;
     caller.unwound = true;
     if (call_frame_row(space, looked_up, row)) {
       uint32_t cfa = 0;
       if (row.cfa_by_expression) {
-        if (!evaluate_value(row.cfa_expression, row.cfa_length, context, cfa))
+        if (!evaluate_value(row.cfa_expression, row.cfa_length, context, cfa)) {
+          cut_ = true;
           break;
+        }
       } else {
         uint32_t base = 0;
-        if (!context.register_value(row.cfa_register, base))
+        if (!context.register_value(row.cfa_register, base)) {
+          cut_ = true;
           break;
+        }
         cfa = base + static_cast<uint32_t>(row.cfa_offset);
       }
       registers.cfa = cfa;
@@ -260,13 +294,27 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
       }
       caller.set(Frame_Registers::esp, cfa);
     } else {
-      // Code without call-frame information: a frame of saved frame pointers, as its
-      // prologue would have made it.
+      // Code without call-frame information that its debug data describes: a
+      // frame of saved frame pointers, as its prologue made it. Other code
+      // cannot be walked.
       const uint32_t ebp = registers.value[dwarf_ebp];
       uint32_t saved = 0, return_address = 0;
-      if (!registers.has(dwarf_ebp) || ebp == 0 || ebp < registers.value[Frame_Registers::esp] ||
-          !read_word(ebp, saved) || !read_word(ebp + 4, return_address))
+      if (in_debug_unit(looked_up) == 0) {
+        // Nor is its frame known: it starts at its stack pointer, EBP being
+        // no frame pointer of its.
+        frames_.back()->set(space, Unsigned_Bits(base), Unsigned_Bits(code),
+                            Unsigned_Bits(location), Unsigned_Bits(base), 0, 1);
+        frames_.back()->set_registers(registers);
+        cut_ = true;
         break;
+      }
+      if (registers.has(dwarf_ebp) && ebp == 0)
+        break; // the outermost frame
+      if (!registers.has(dwarf_ebp) || ebp < registers.value[Frame_Registers::esp] ||
+          !read_word(ebp, saved) || !read_word(ebp + 4, return_address)) {
+        cut_ = true;
+        break;
+      }
       caller = registers;
       caller.set(dwarf_ebp, saved);
       caller.set(Frame_Registers::esp, ebp + 8);
@@ -282,13 +330,15 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
       break;
     // The outermost frame's return address is undefined; a caller whose stack
     // does not lie above its callee's is none.
-    if (!caller.has(Frame_Registers::eip) || caller.value[Frame_Registers::eip] == 0 ||
-        caller.value[Frame_Registers::esp] <= registers.value[Frame_Registers::esp])
+    if (!caller.has(Frame_Registers::eip) || caller.value[Frame_Registers::eip] == 0)
       break;
     const uint32_t return_address = caller.value[Frame_Registers::eip];
     Section *section = space->find_section(Unsigned_Bits(return_address));
-    if (section == nullptr || section->is_code() == 0)
+    if (caller.value[Frame_Registers::esp] <= registers.value[Frame_Registers::esp] ||
+        section == nullptr || section->is_code() == 0) {
+      cut_ = true;
       break;
+    }
     // Functions that ended in a jump to the one below left frames of no
     // return address of their own: they stand at their jumps, with their
     // caller's registers.
@@ -321,7 +371,6 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
     registers = caller;
     pc = return_address;
   }
-  return true;
 }
 
 void Call_Stack_Manager::walk() {
@@ -330,23 +379,46 @@ void Call_Stack_Manager::walk() {
   const uint32_t eip = code_base() + instruction_pointer();
   if (walk_call_frames(eip, esp))
     return;
+  const bool described = in_debug_unit(eip) != 0;
   if (ebp == 0) {
     // The outermost chain ends with EBP 0 (the program's start clears it), so
     // a function at its first instructions, before its prologue sets EBP up,
     // is the one frame: it starts at the stack pointer, as a debugger that
     // unwinds from the function's start shows it.
     append_frame(esp, eip, 0, esp);
+    cut_ = !described;
+    return;
+  }
+  if (!described) {
+    // Code that neither call-frame information nor debug data describes:
+    // its frame pointer may be anything, and its caller is not known.
+    append_frame(esp, eip, 0, esp);
+    cut_ = true;
     return;
   }
   append_frame(ebp, eip, 0, esp);
-  std::optional<Frame_Record> record;
-  if (esp <= ebp && in_debug_unit(eip) != 0)
-    record = next_record(ebp);
-  else
-    record = first_caller(eip, ebp, esp);
+  Address_Space *space = space_of(thread_);
+  std::optional<Frame_Record> record = esp <= ebp ? next_record(ebp) : first_caller(eip, ebp, esp);
   while (record.has_value()) {
     append_frame(record->frame_pointer, record->call_site, record->return_address,
                  record->stack_pointer);
+    // A caller whose code has call-frame information is walked by it from
+    // here on; one that nothing describes ends the walk.
+    Call_Frame_Row row;
+    if (call_frame_row(space, record->return_address - 1, row)) {
+      Frame_Registers caller;
+      caller.unwound = true;
+      caller.set(dwarf_ebp, record->frame_pointer);
+      caller.set(Frame_Registers::esp, record->stack_pointer);
+      caller.set(Frame_Registers::eip, record->return_address);
+      frames_.back()->set_registers(caller);
+      unwind(caller, false);
+      return;
+    }
+    if (in_debug_unit(record->return_address - 1) == 0) {
+      cut_ = true;
+      return;
+    }
     record = next_record(record->frame_pointer);
   }
 }

@@ -66,9 +66,21 @@ std::string image_name(HANDLE process, uint32_t name_address, uint16_t unicode) 
                                 pointer[2] << 16 | static_cast<uint32_t>(pointer[3]) << 24;
   if (text_address == 0)
     return {};
-  uint8_t text[name_bytes];
-  if (!ReadProcessMemory(process, text_address, text, sizeof text, &got) || got != name_bytes)
-    return {};
+  // Read a page at a time: a name near the end of its mapping is still read whole.
+  uint8_t text[name_bytes] = {};
+  for (uint32_t done = 0; done < name_bytes;) {
+    const uint32_t at = text_address + done;
+    const uint32_t length = std::min<uint32_t>(name_bytes - done, 0x1000 - (at & 0xFFF));
+    if (!ReadProcessMemory(process, at, text + done, length, &got) || got != length)
+      return {};
+    done += length;
+    // Its end found: narrow names end at a NUL byte, wide ones at a NUL unit.
+    bool ended = false;
+    for (uint32_t i = 0; i < done && !ended; i += unicode != 0 ? 2 : 1)
+      ended = text[i] == 0 && (unicode == 0 || (i + 1 < done && text[i + 1] == 0));
+    if (ended)
+      break;
+  }
   std::string name = unicode != 0 ? name_from_utf16(text) : narrow_name(text);
   if (name.size() > longest_name)
     name.resize(longest_name);

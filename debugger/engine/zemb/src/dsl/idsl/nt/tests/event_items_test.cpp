@@ -164,8 +164,8 @@ protected:
   void single_step_with(uint32_t dr6, uint32_t dr7);
   // The loader makes "A.DLL" from an image file in a folder of the test's own.
   bool knows_a_dll() {
-    char pattern[] = "/tmp/orx-items-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx-items-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
     services_.loader().images["A.DLL"] = dir_ + "/a.dll";
     return pefix::write_file(dir_ + "/a.dll", test_images::image("", {}));
   }

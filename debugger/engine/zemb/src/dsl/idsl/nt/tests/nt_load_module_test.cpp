@@ -68,8 +68,9 @@ class Load_Module_Test : public ::testing::Test {
 protected:
   Load_Module_Test() : debuggee_(script()) {
     debuggee_.process()->add_listener(&listener_);
-    char pattern[] = "/tmp/orx-load-module-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orx-load-module-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
   }
   ~Load_Module_Test() override { std::filesystem::remove_all(dir_); }
 

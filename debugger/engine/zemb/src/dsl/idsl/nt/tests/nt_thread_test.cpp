@@ -228,8 +228,8 @@ win32::script::Script with_storage(uint32_t fs) {
 }
 
 TEST(NT_Thread_Test, StorageBlockOfAModule) {
-  char pattern[] = "/tmp/orx-tls-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "orx-tls-XXXXXX").string();
+  const std::string dir = mkdtemp(pattern.data());
   struct Case {
     const char *what;
     uint32_t fs;

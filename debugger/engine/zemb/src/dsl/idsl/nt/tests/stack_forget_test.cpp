@@ -2,13 +2,11 @@
 // write-back is refused; other registers keep it. The real call-stack manager
 // walks a scripted stack; a dropped stack is walked again at the next frame
 // asked for, which reads the debuggee's memory (the scripted back end's log).
+#include "described_code.hpp"
 #include "held_debuggee.hpp"
 
 #include "cul/unsigned_bits.hpp"
 #include "hsl/hsl_machine.hpp"
-#include "idsl/address_space.hpp"
-#include "idsl/module.hpp"
-#include "idsl/section.hpp"
 #include "model/registers/intel_register_description.hpp"
 #include "model/registers/intel_registers.hpp"
 #include "nt/nt_thread.hpp"
@@ -101,14 +99,12 @@ TEST(Stack_Forget, StackRegisterWritesDropTheWalkedStack) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
+    described_code::Fixture described; // code the debug data describes: its frame pointers
     Held_Debuggee debuggee(script(), true);
     ASSERT_NE(debuggee.process(), nullptr);
     NT_Thread *thread = debuggee.process()->thread_by_id(tid);
     ASSERT_NE(thread, nullptr);
-    Address_Space *space = debuggee.process()->address_space();
-    auto *module = new Module(space, nullptr, 0, 0x400000);
-    module->add_section(new Section(space, 1, IString(".text"), 1, 0x20, 0x1000, code_page, 0));
-    space->add_module(module);
+    described.add_module(debuggee.process()->address_space(), code_page, 0x1000);
     thread->forget_cached_state();
     Stack_Frame frame;
     ASSERT_EQ(thread->get_frame(frame, 0), 0);

@@ -84,8 +84,8 @@ win32::script::Script script() {
 class Symbol_Locations_Test : public ::testing::Test {
 protected:
   Symbol_Locations_Test() : debuggee_(script()) {
-    char pattern[] = "/tmp/orx-symbols-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx-symbols-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
     path_ = dir_ + "/a.dll";
     pefix::write_file(path_, test_images::image("", {}));
     code_.number = 1;

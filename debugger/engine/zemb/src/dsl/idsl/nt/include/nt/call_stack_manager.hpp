@@ -33,7 +33,8 @@ public:
 
   // The frames are walked again at their next use.
   void forget_stack();
-  // Frame 0 is the innermost; 0 delivered, 6 no such frame.
+  // Frame 0 is the innermost; 0 delivered, 6 no such frame, 2 none past
+  // the last frame of a walk that ended at a frame it could not walk.
   uint16_t get_frame(Stack_Frame &frame, uint32_t index);
   void zero_address(Unsigned_Bits &out);
 
@@ -50,6 +51,9 @@ private:
   // The walk by the program's call-frame information, each caller's
   // registers restored; false when the innermost frame's code has none.
   bool walk_call_frames(uint32_t eip, uint32_t esp);
+  // The callers of the last frame appended, whose registers are REGISTERS
+  // (INNERMOST: frame 0's, standing at its code rather than after a call).
+  void unwind(Frame_Registers registers, bool innermost);
   std::optional<Frame_Record> next_record(uint32_t frame_pointer);
   std::optional<Frame_Record> first_caller(uint32_t eip, uint32_t ebp, uint32_t esp);
   uint32_t in_debug_unit(uint32_t eip);
@@ -60,6 +64,7 @@ private:
   bool read_word(uint32_t address, uint32_t &word);
 
   uint32_t stale_ = 0;
+  bool cut_ = false; // the last walk ended at a frame it could not walk
   HSL_Machine *machine_description_;
   std::vector<std::unique_ptr<Stack_Frame>> frames_;
   std::vector<std::unique_ptr<Stack_Reader>> readers_;

@@ -1,0 +1,22 @@
+# Steps of the display tests of dbgui, sourced by their scripts after the
+# shared display steps: what the window core dumped of dbgui's windows (the
+# files below $out), the boxes it must not show, and where the keys go.
+
+# Waits for the window core's dump NAME.
+dump_of() { await 300 test -s "$out/$1" || fail "the window core wrote no $1"; }
+# The execution line and the info area's text of a dump.
+execution_of() { sed -n 's/.*item "execution line \([0-9]*\)".*/\1/p' "$out/$1" | head -1; }
+info_of() { sed -n 's/^  IInfoArea .* text="\([^"]*\)".*/\1/p' "$out/$1" | head -1; }
+# No box asks anything at the step WHAT.
+no_box() {
+  for asking in "Debug engine" "Warning" "Exception" "Information"; do
+    ! listed "$asking" || fail "a box \"$asking\" at $1"
+  done
+}
+# The keys go where the person looks: to window ID (described as WHAT) once
+# it is still.
+keys_to() {
+  await 100 keys_still || true
+  [ "$(keys_window)" = "$(printf '0x%x' "$1")" ] ||
+    fail "the keys are with \"$(xdotool getwindowname "$(keys_window)" 2>/dev/null)\", not $2"
+}
