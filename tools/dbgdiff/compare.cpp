@@ -264,11 +264,24 @@ bool same_function(const std::string &engine, const std::string &gdb) {
 
 // Both sides refuse the value: gdb with an error (not <optimized out>), the
 // engine refusing the expression or saying it has no value.
+// Whether no part of the engine's value could be read: an aggregate whose
+// every member says so, where gdb refuses the whole.
+bool nothing_read(const Engine_Node &node) {
+  if (node.tag == 3 || node.tag == 8)
+    return node.text == "The value cannot be read.";
+  if (node.children.empty())
+    return false;
+  return std::all_of(node.children.begin(), node.children.end(), nothing_read);
+}
+
 bool both_refuse(const Json &gdb, const Engine_Value &engine) {
   if (!gdb.has("e"))
     return false;
-  return engine.refused || ((engine.node.tag == 3 || engine.node.tag == 8) &&
-                            engine.node.text == "No value is available.");
+  return engine.refused ||
+         ((engine.node.tag == 3 || engine.node.tag == 8) &&
+          engine.node.text == "No value is available.") ||
+         ((engine.node.tag == 4 || engine.node.tag == 5 || engine.node.tag == 11) &&
+          nothing_read(engine.node));
 }
 
 // Where the two lists of frames first differ; empty when they are the same.
@@ -562,6 +575,12 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
       if (!d.empty())
         out.push_back({label, expression, engine_text(shown.node), value.text, d});
     }
+    for (size_t i = 0; i < g.hits.size(); ++i) {
+      const auto &[where, count] = g.hits[i];
+      const uint32_t ours = i < e.hits.size() ? e.hits[i].second : 0;
+      if (ours != count)
+        out.push_back({label, "hits " + where, std::to_string(ours), std::to_string(count), ""});
+    }
     if (g.frames_asked) {
       const std::string d = frames_difference(e.frames, g.frames, e.frames_cut);
       if (!d.empty())
@@ -646,6 +665,11 @@ Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Sto
     ++figures.places;
     if (e != nullptr && same_place(e->place, g.place))
       ++figures.places_equal;
+    for (size_t i = 0; i < g.hits.size(); ++i) {
+      ++figures.hits;
+      if (e != nullptr && i < e->hits.size() && e->hits[i].second == g.hits[i].second)
+        ++figures.hits_equal;
+    }
     if (g.frames_asked) {
       ++figures.frames;
       if (e != nullptr && frames_difference(e->frames, g.frames, e->frames_cut).empty())

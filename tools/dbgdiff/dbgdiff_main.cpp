@@ -50,7 +50,7 @@ constexpr const char *usage =
     "folder NAME,\n"
     "break FUNC|FILE:LINE [in LIBRARY] [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
-    "backtrace, frame N, steps next|step N LABEL;\n"
+    "backtrace, frame N, hits FUNC|FILE:LINE, steps next|step N LABEL;\n"
     "# starts a comment.\n";
 
 // A table row: PROGRAM | STOP | EXPRESSION | REASON, "*" matching any
@@ -313,7 +313,10 @@ int main(int argc, char **argv) {
             << " refused on both sides, " << figures.refused << " refused by the engine, "
             << figures.different << " different; places " << figures.places_equal << " of "
             << figures.places << " equal; backtraces " << figures.frames_equal << " of "
-            << figures.frames << " equal\n";
+            << figures.frames << " equal";
+  if (figures.hits != 0)
+    std::cout << "; hit counts " << figures.hits_equal << " of " << figures.hits << " equal";
+  std::cout << "\n";
   if (keep) {
     std::cout << "the run folders are in " << base.string() << "\n";
     work.keep();

@@ -1,6 +1,6 @@
 # Run inside gdb (-x): takes the actions dbgdiff wrote (one a line: break,
 # clear, continue, step, next, finish, stop LABEL, locals, print EXPR,
-# backtrace, frame N; "step if-running" and "next if-running" run nothing
+# backtrace, frame N, hits PLACE; "step if-running" and "next if-running" run nothing
 # once the program has ended, and once the step has left the code with lines
 # note where it stood ("left") and run the program to its end), runs them on the
 # program attached through qemu-i386's stub, and writes what gdb holds at each
@@ -363,6 +363,10 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
             emit({"ran": word, "error": run(word)})
         elif word == "backtrace":
             emit({"backtrace": frames()})
+        elif word == "hits":
+            numbers = made.get(rest, [])
+            emit({"hits": rest, "count": sum(b.hit_count for b in gdb.breakpoints()
+                                             if b.number in numbers)})
         elif word == "frame":
             emit({"frame": rest, "error": run("frame " + rest)})
         elif word == "stop":

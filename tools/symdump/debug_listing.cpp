@@ -258,11 +258,15 @@ private:
       return;
     case symbol_block: {
       const auto *r = static_cast<const Block_Record *>(record);
-      if (is_inlined_call(r))
+      if (is_inlined_call(r)) {
         std::printf("inlined %u %s %s 0x%x 0x%x %u %u\n", unit_, scope.c_str(),
                     shown(r->name).c_str(), flat(r->segment, r->offset), r->length, r->call_file,
                     r->call_line);
-      else
+        // A piece of a call of several, or one not entered at its start: where it is entered.
+        if (r->entry_given != 0)
+          std::printf("entered %u %s %s 0x%x 0x%x\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                      flat(r->segment, r->offset), flat(r->segment, r->entry_offset));
+      } else
         std::printf("block %u %s 0x%x 0x%x\n", unit_, scope.c_str(), flat(r->segment, r->offset),
                     r->length);
       walk(node->first_child(), scope);

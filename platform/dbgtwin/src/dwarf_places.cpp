@@ -17,6 +17,11 @@ std::optional<Bytes> placed_variable(Dwarf_Die *die, uint32_t type, const char *
   }
   if (places->some_dropped)
     dropped.note("places of variables computed by operations the twin does not carry");
+  if (places->unset_inside)
+    dropped.note("places of variables gcc marks not yet set inside their pieces "
+                 "(DW_OP_GNU_uninit before the last operation)");
+  if (places->made_up_pointer)
+    dropped.note("places of pointers the compiler made up (implicit pointers)");
   if (places->places.size() > UINT16_MAX)
     return std::nullopt;
   Bytes body;

@@ -9,6 +9,7 @@
 #include <dwarf.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -38,6 +39,7 @@ enum Symbol_Code : uint8_t {
   signature_code = records::function_signature,
   namespace_code = records::namespace_scope,
   piece_code = records::procedure_piece,
+  inlined_entry_code = records::inlined_entry,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a
@@ -644,6 +646,10 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   const uint16_t file = call_file(die);
   const char *name = name_of(die);
   const Code_Pieces pieces = pieces_here(die);
+  // A call of several pieces is entered at the first listed, as a debugger stops there for a
+  // breakpoint on the function (gdb does, whatever DW_AT_entry_pc says): each piece says so.
+  const Code_Pieces all = code_pieces(die);
+  const bool tell_entry = !all.empty() && (all.size() > 1 || pieces.size() > 1);
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[low, high] : pieces) {
     if (high == 0)
@@ -655,6 +661,11 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
     put32(body, static_cast<uint32_t>(line));
     put_name(body, name == nullptr ? "?" : name);
     unit_.add_symbol(inlined_code, body);
+    if (tell_entry) {
+      Bytes &entered = fresh_body();
+      put32(entered, static_cast<uint32_t>(all.front().first));
+      unit_.add_symbol(inlined_entry_code, entered);
+    }
     if (pieces.size() > 1 || outer_end != 0) {
       piece_start_ = low;
       piece_end_ = high;

@@ -196,15 +196,16 @@ TEST(DbgdiffCompare, LocalsAreListedInGdbsOrder) {
 }
 
 // gdb's error (a value it cannot read, not one the compiler kept nowhere)
-// against the engine's refusal, or its "No value is available.", is a
-// refusal on both sides: no difference, and counted as such.
+// against the engine's refusal, its "No value is available.", or a structure
+// of which it could read no member, is a refusal on both sides: no
+// difference, and counted as such.
 TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
   dbgdiff::Stop_Script script;
   script.actions.push_back({dbgdiff::Action::Kind::stop, "here"});
   dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
   dbgdiff::Gdb_Stop &theirs = gdb.stops["here"];
   const auto error = parse_json(R"({"e": "Cannot access memory at address 0x0"})");
-  for (const char *expression : {"a", "b", "c"})
+  for (const char *expression : {"a", "b", "c", "s", "t"})
     theirs.prints.emplace_back(expression, dbgdiff::Gdb_Value{error, "Cannot access memory"});
   theirs.prints.emplace_back("d", dbgdiff::Gdb_Value{parse_json(R"({"i": 1, "z": 4})"), "1"});
   dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
@@ -212,15 +213,21 @@ TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
   ours.prints.emplace_back("a", dbgdiff::Engine_Value{true, "The expression cannot be used.", {}});
   ours.prints.emplace_back("b", dbgdiff::Engine_Value{false, "", value("No value is available.")});
   ours.prints.emplace_back("c", dbgdiff::Engine_Value{false, "", value("7")});
+  // A structure none of whose members could be read, and one with a member that could.
+  const Engine_Node unread = value("The value cannot be read.");
+  ours.prints.emplace_back(
+      "s", dbgdiff::Engine_Value{false, "", aggregate(4, {{"x", unread}, {"y", unread}})});
+  ours.prints.emplace_back(
+      "t", dbgdiff::Engine_Value{false, "", aggregate(4, {{"x", unread}, {"y", value("2")}})});
   ours.prints.emplace_back("d", dbgdiff::Engine_Value{true, "The expression cannot be used.", {}});
   std::vector<std::string> keys;
   for (const dbgdiff::Difference &d : compare_sessions(script, engine, gdb))
     keys.push_back(d.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"c", "t", "d"}));
   const dbgdiff::Figures figures = count_figures(script, engine, gdb);
-  EXPECT_EQ(figures.both_refused, 2u);
+  EXPECT_EQ(figures.both_refused, 3u);
   EXPECT_EQ(figures.refused, 1u);
-  EXPECT_EQ(figures.different, 1u);
+  EXPECT_EQ(figures.different, 2u);
 }
 
 // Code no symbol holds: the engine names its frame by its address, gdb by no
@@ -295,3 +302,22 @@ TEST(DbgdiffCompare, JsonNumbersKeepTheirBitsPastTheSignedRange) {
 }
 
 } // namespace
+
+// A breakpoint's hit count is compared where the script asks for it: a
+// count the engine gives otherwise is a difference, and each is counted.
+TEST(DbgdiffCompare, HitCountsAreComparedWhereAsked) {
+  dbgdiff::Stop_Script script;
+  script.actions.push_back({dbgdiff::Action::Kind::stop, "here"});
+  dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+  gdb.stops["here"].hits = {{"main", 1}, {"lex", 5}};
+  dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
+  engine.stops["here"].hits = {{"main", 1}, {"lex", 4}};
+  const std::vector<dbgdiff::Difference> found = compare_sessions(script, engine, gdb);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].key, "hits lex");
+  EXPECT_EQ(found[0].engine, "4");
+  EXPECT_EQ(found[0].gdb, "5");
+  const dbgdiff::Figures figures = count_figures(script, engine, gdb);
+  EXPECT_EQ(figures.hits, 2u);
+  EXPECT_EQ(figures.hits_equal, 1u);
+}

@@ -51,7 +51,7 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_EQ(judged.status, 0) << judged.output;
   std::smatch m;
   const std::regex summary(
-      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types, (\d+) enumerators, (\d+) inlined calls, (\d+) underlying types)");
+      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types, (\d+) enumerators, (\d+) inlined calls, (\d+) underlying types, (\d+) pieces of inlined calls entered elsewhere)");
   ASSERT_TRUE(std::regex_search(judged.output, m, summary)) << judged.output;
   EXPECT_GE(std::stoi(m[1]), 10) << "lines";
   // leaf_main.c's one function calls nothing.
@@ -59,7 +59,14 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_GE(std::stoi(m[2]), leaf ? 1 : 2) << "functions";
   EXPECT_GE(std::stoi(m[3]), 3) << "variables";
   EXPECT_GE(std::stoi(m[5]), 1) << "statics";
-  EXPECT_GE(std::stoi(m[6]), 1) << "types";
+  // inlined.c declares no type of its own.
+  const bool inlined = std::string(GetParam()) == "inlined_O2";
+  EXPECT_GE(std::stoi(m[6]), inlined ? 0 : 1) << "types";
+  // Its two functions inlined into a loop, in four pieces and three.
+  if (inlined) {
+    EXPECT_GE(std::stoi(m[8]), 7) << "inlined calls";
+    EXPECT_GE(std::stoi(m[10]), 7) << "pieces of inlined calls entered elsewhere";
+  }
   // records.c declares an enumeration of four, one of them negative (int); values.c one of
   // none negative (unsigned int).
   if (std::string(GetParam()).rfind("records", 0) == 0) {
@@ -195,6 +202,6 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Dwarf_Oracle,
                          ::testing::Values("list_O0", "list_O1", "blocks_O0", "blocks_O1",
                                            "records_O0", "records_O1", "shapes_O0", "shapes_O1",
                                            "values_O0", "list_static", "leaf_main_O0",
-                                           "leaf_main_O1", "pieces_O0", "pieces_O1"));
+                                           "leaf_main_O1", "pieces_O0", "pieces_O1", "inlined_O2"));
 
 } // namespace

@@ -25,7 +25,9 @@
 // DW_OP_reinterpret, DW_OP_const_type, DW_OP_regval_type,
 // DW_OP_deref_type) names written as two bytes, its DW_ATE encoding and its
 // size (0 and 0 for the generic type), where DWARF has a reference to a
-// type entry. "expression" is its u16 length in bytes, then its bytes.
+// type entry; DW_OP_GNU_parameter_ref's parameter is its key (u32, the
+// offset of its entry in the program's DWARF), as a call names it. "expression" is its u16 length
+// in bytes, then its bytes.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +62,14 @@ constexpr uint8_t placed_variable = 0x23;
 //   called function is known: 0 not known, 1 by its address (u32), 2 by an
 //   expression of the caller's frame that computes its address (expression),
 //   3 by its name (name); u16 count of parameters; each u8 the DWARF
-//   register the parameter is passed in, expression of its value in the
-//   caller's frame
+//   register the parameter is passed in (0xFF: a parameter of the function
+//   that the copy called does not receive, u32 its key follows), expression
+//   of its value in the caller's frame
 constexpr uint8_t call_site = 0x24;
+// A call's parameter named by its key, which DW_OP_GNU_parameter_ref gives
+// in a variable's place (as a u32 after the operation's code): the offset
+// of the parameter's entry in the program's DWARF.
+constexpr uint8_t named_parameter = 0xFF;
 
 // A further piece of a function's code (the cold code a compiler moves
 // apart, "main.cold"): the procedure or method record just before it (after
@@ -70,6 +77,15 @@ constexpr uint8_t call_site = 0x24;
 // type and scope, not a function of its own. It is a record of that scope.
 //   u32 the start address of the function's first piece, where it is entered
 constexpr uint8_t procedure_piece = 0x25;
+
+// Where an inlined call whose code is in several pieces is entered: the
+// inlined-call record just before it is a piece of that call, and a
+// breakpoint on the function inlined stops at the address, once a call, not
+// at each piece. The address is the start of the call's first piece as its
+// DWARF lists them, where gdb stops (it takes no DW_AT_entry_pc). Written
+// after each piece's record.
+//   u32 the address the call is entered at
+constexpr uint8_t inlined_entry = 0x26;
 
 // The subsections of the program as a whole: a directory entry for one of
 // them names module 0, which is no unit's (units are numbered from 1).

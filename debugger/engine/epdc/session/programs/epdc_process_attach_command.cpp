@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t not_attached_message = 187, not_attachable_message = 269;
+constexpr uint32_t not_attached_message = 187, not_attachable_message = 270;
 constexpr uint32_t texts_at = 58;
 
 } // namespace

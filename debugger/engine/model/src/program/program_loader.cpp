@@ -27,7 +27,7 @@ namespace {
 
 // Texts of a program's end.
 constexpr uint32_t ended_with_code_message = 264, ended_by_exception_message = 265,
-                   ended_by_signal_message = 268;
+                   ended_by_signal_message = 269;
 
 // An exit of a process the engine does not work on now, handled after the
 // request under way. A loader that is gone by then leaves it undone.

@@ -42,7 +42,7 @@ namespace {
 // wrote there.
 constexpr uint32_t exception_at_message = 260, exception_read_message = 261,
                    exception_wrote_message = 262, exception_ran_message = 263,
-                   received_signal_message = 267;
+                   received_signal_message = 268;
 
 // An address as the call stack shows it.
 IString hex(uint32_t value) { return IString("0x" + Unsigned_Bits(value).to_hex_string().str()); }

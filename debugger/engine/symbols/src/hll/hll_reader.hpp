@@ -77,6 +77,9 @@ private:
   // The name of the function-signature record at POSITION, which gives the
   // procedure record before it its display name; null when there is none.
   const char *signature_at(const Bytes_View &view, uint32_t position);
+  // Where the inlined call CALL is entered, from the inlined-entry record at
+  // POSITION when there is one.
+  void read_inlined_entry(const Bytes_View &view, uint32_t position, Block_Record &call);
   const char *pool_text(const IString &text);
   // {section number, offset} of a flat address through the image's sections; {0, 0} outside all.
   void map_flat(uint32_t address, uint32_t &section, uint32_t &offset);

@@ -25,7 +25,7 @@ constexpr uint32_t create_thread_failed = 32;
 constexpr uint32_t not_an_executable = 34;
 constexpr uint32_t attach_failed = 35;
 // The platform runs programs under qemu-i386: one running without it cannot be attached to.
-constexpr uint32_t attach_not_supported = 269;
+constexpr uint32_t attach_not_supported = 270;
 
 constexpr DWORD failed_thread_exit_code = 1;
 
