@@ -93,8 +93,6 @@ namespace scripted {
 // Takes the first installed script whose program matches TOKEN's base name
 // (or whose pid is PID).
 std::optional<script::Script> take_for_program(const std::string &token);
-// Whether a script waits for an attach to process PID.
-bool waits_for_pid(DWORD pid);
 std::optional<script::Script> take_for_pid(DWORD pid);
 // A fresh id that no host process or thread has.
 DWORD new_id();

@@ -4,7 +4,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <set>
@@ -86,13 +85,6 @@ namespace scripted {
 
 std::optional<script::Script> take_for_program(const std::string &token) {
   return take_first([&](const script::Script &s) { return same_program(s.program, token); });
-}
-
-bool waits_for_pid(DWORD pid) {
-  auto &state = scripts();
-  std::lock_guard guard(state.mutex);
-  return std::any_of(state.waiting.begin(), state.waiting.end(),
-                     [pid](const script::Script &s) { return s.pid != 0 && s.pid == pid; });
 }
 
 std::optional<script::Script> take_for_pid(DWORD pid) {
@@ -239,7 +231,3 @@ std::optional<std::vector<uint8_t>> memory(DWORD pid, uint32_t address, size_t s
 void set_platform_id(DWORD id) { platform = id; }
 
 } // namespace win32::script
-
-extern "C" BOOL WINAPI OrxDebugCanAttach(DWORD process_id) {
-  return win32::debug::scripted::waits_for_pid(process_id) ? TRUE : FALSE;
-}

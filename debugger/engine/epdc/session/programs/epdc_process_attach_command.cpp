@@ -17,13 +17,11 @@
 #include "model/program/program_loader.hpp"
 #include "model/threads/epdc_thread.hpp"
 
-#include <windows.h>
-
 #include <string>
 
 namespace {
 
-constexpr uint32_t not_attached_message = 187, not_attachable_message = 270;
+constexpr uint32_t not_attached_message = 187;
 constexpr uint32_t texts_at = 58;
 
 } // namespace
@@ -75,13 +73,6 @@ EPDC_Process_Attach_Command::EPDC_Process_Attach_Command(EPDC_Stream &request, E
     return;
   }
   const Process_Description &entry = *list.at(position);
-  // The platform attaches to no process that runs without it: that is said,
-  // not a failure of this process.
-  if (!OrxDebugCanAttach(decimal_text_value(entry.text(0)))) {
-    message_number_ = not_attachable_message;
-    refuse();
-    return;
-  }
 
   CUL_OS_Services *os = session()->os_services();
   IString program;
@@ -119,7 +110,7 @@ std::unique_ptr<EPDC_Stream> EPDC_Process_Attach_Command::build_reply() {
   IString message;
   if (return_code() != 0) {
     if (CUL_OS_Services *os = session()->os_services())
-      os->message_text(message, message_number_);
+      os->message_text(message, not_attached_message);
     return message_reply(message, second);
   }
   Engine_Capabilities *capabilities = session()->capabilities();

@@ -15,6 +15,4 @@ private:
   void refuse();
   std::unique_ptr<EPDC_Stream> message_reply(const IString &message, const IString &second);
   std::unique_ptr<EPDC_Stream> process_reply(const IString &second);
-  // The engine's message of a refusal.
-  uint32_t message_number_ = 187;
 };
