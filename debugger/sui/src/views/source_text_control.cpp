@@ -255,22 +255,36 @@ void SourceTextControl::paintPrefixes(HDC dc, int32_t first, int32_t last, bool 
       uint8_t attribute = 0;
       std::string text;
       line(i, attribute, text);
-      const int element = prefixElement(i);
-      const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
-      const SourceTextLayout::Span row = layout_.rowOf(i);
-      const bool cursor = i == layout_.cursorLine;
-      // The cell keeps the element's background; the characters are drawn
-      // inverted on the cursor line.
-      applyColours(dc, rgb(pair.foreground), rgb(pair.background));
-      fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
-      if (cursor)
-        applyColours(dc, rgb(pair.background), rgb(pair.foreground));
-      drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
+      drawPrefixCell(dc, i, text, prefixElement(i), i == layout_.cursorLine);
     }
     if (fillBelow)
       fillBelowLast(dc, last, noBreakpoint, layout_.prefixLeft, layout_.prefixRight);
   });
   drawSeparator(dc);
+}
+
+void SourceTextControl::drawPrefixCell(HDC dc, int32_t number, const std::string &text, int element,
+                                       bool cursor) {
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
+  const SourceTextLayout::Span row = layout_.rowOf(number);
+  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
+  if (!cursor) {
+    drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
+    return;
+  }
+  // The cursor inverts the cell. A breakpoint's colour stays round it as a
+  // frame, so that a breakpoint on the cursor line shows as one.
+  const int32_t frame = element == noBreakpoint ? 0 : breakpointFrame;
+  applyColours(dc, rgb(pair.background), rgb(pair.foreground));
+  const RECT inner{layout_.prefixLeft + frame, row.top + frame, layout_.prefixRight - frame,
+                   row.bottom - frame};
+  HBRUSH bar = CreateSolidBrush(rgb(pair.foreground));
+  FillRect(dc, &inner, bar);
+  DeleteObject(bar);
+  SetBkMode(dc, TRANSPARENT);
+  drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
+  SetBkMode(dc, OPAQUE);
 }
 
 void SourceTextControl::fillBelowLast(HDC dc, int32_t last, int element, int32_t left,
@@ -359,8 +373,12 @@ void SourceTextControl::drawLineText(int32_t number, const std::string &text, in
 
 void SourceTextControl::drawLinePrefix(int32_t number, const std::string &text, int element,
                                        bool cursorLine) {
-  // The whole cursor cell is inverted.
-  drawRow(number, text, element, true, cursorLine);
+  if (number < layout_.firstLine || number > lastPaintable())
+    return;
+  HDC dc = GetDC(handle());
+  withFont(dc, [&] { drawPrefixCell(dc, number, text, element, cursorLine); });
+  drawSeparator(dc);
+  ReleaseDC(handle(), dc);
 }
 
 void SourceTextControl::clearTextRow(int32_t number) {
