@@ -243,9 +243,6 @@ WINBASEAPI BOOL WINAPI ContinueDebugEvent(DWORD process_id, DWORD thread_id, DWO
 // Scripted debuggees only: a running program cannot be attached to
 // (ERROR_NOT_SUPPORTED).
 WINBASEAPI BOOL WINAPI DebugActiveProcess(DWORD process_id);
-// Whether DebugActiveProcess can attach to PROCESS_ID (a scripted debuggee
-// waits for it): a program run without qemu-i386's stub cannot be.
-WINBASEAPI BOOL WINAPI OrxDebugCanAttach(DWORD process_id);
 WINBASEAPI BOOL WINAPI GetThreadContext(HANDLE thread, LPCONTEXT context);
 WINBASEAPI BOOL WINAPI SetThreadContext(HANDLE thread, const CONTEXT *context);
 WINBASEAPI BOOL WINAPI GetThreadSelectorEntry(HANDLE thread, DWORD selector, LPLDT_ENTRY entry);
