@@ -268,6 +268,9 @@ STEPS
   await 50 menu_open || fail "Alt+F opened no pull-down in the session window"
   xdotool key x
   program_ends "the exit of $name"
+  # The program writes nothing, and dbgui nothing of its own: its standard
+  # output and error stay empty.
+  [ ! -s "$log" ] || fail "dbgui wrote on its standard output or error: $(head -5 "$log")"
   pid=
 }
 

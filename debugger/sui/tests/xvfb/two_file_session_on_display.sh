@@ -14,7 +14,8 @@
 # variables'): the breakpoint, each step's end; the values are gdb's at the
 # same line, and the end's exit code is gdb's after the same change. The end
 # is told in the session window with its exit code, and the start-up dialog
-# alone asks for an answer. Screenshots go to OUT.
+# alone asks for an answer. dbgui's standard output and error stay empty.
+# Screenshots go to OUT.
 # two_file_session_on_display.sh DBGUI OUT
 set -u
 dbgui=$1 out=$2
@@ -234,6 +235,8 @@ else
   act mousemove $((X + WIDTH - 13)) $((Y + 12)) click 1
 fi
 program_ends "the close button of the session window"
+# The program writes nothing, and dbgui nothing of its own.
+[ ! -s "$log" ] || fail "dbgui wrote on its standard output or error: $(head -5 "$log")"
 echo "$actions actions"
 [ "$actions" -le 19 ] || fail "the session took $actions actions, more than 19"
 echo "passed"
