@@ -64,6 +64,14 @@ void loadHelpLibraries(HelpBinding &help) {
 
 bool helpInstalled() { return helpFileAdded; }
 
+bool helpOrNotice(SessionServices &services, IFrameWindow *frame) {
+  loadHelpLibraries(helpSupport(frame));
+  if (helpInstalled())
+    return true;
+  { HelpNoticeDialog notice(services, frame); }
+  return false;
+}
+
 void forgetHelpSupport() {
   if (made)
     holder().reset();

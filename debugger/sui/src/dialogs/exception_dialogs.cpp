@@ -114,9 +114,10 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
     chosen = answerCId;
   for (std::size_t l = 0; l < list.size(); ++l) {
     const unsigned long id = list[l];
-    const unsigned long style =
-        (id == chosen ? kDefaultStyle : id == helpId ? kHelpStyle : kPlainStyle) |
-        (l == 0 ? IControl::group : 0);
+    const unsigned long style = (id == chosen   ? kDefaultStyle
+                                 : id == helpId ? kHelpStyle
+                                                : kPlainStyle) |
+                                (l == 0 ? static_cast<unsigned long>(IControl::group) : 0UL);
     auto button = std::make_unique<IPushButton>(id, answerCanvas_.get(), answerCanvas_.get(),
                                                 IRectangle(), style);
     button->setText(resourceText(static_cast<int>(id)).c_str());

@@ -1,8 +1,6 @@
 // The frame base of the debugger's primary windows.
 #include "windows/debugger_frame_window.hpp"
 
-#include "dialogs/help_notice_dialog.hpp"
-
 #include "bindings/info_tk.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
@@ -350,13 +348,7 @@ int DebuggerFrameWindow::handleSharedCommand(unsigned long id) {
 }
 
 // Without a help file the help notice says where the help is.
-bool DebuggerFrameWindow::helpShown() {
-  loadHelpLibraries(helpSupport(this));
-  if (helpInstalled())
-    return true;
-  HelpNoticeDialog notice(frameServices(), this);
-  return false;
-}
+bool DebuggerFrameWindow::helpShown() { return helpOrNotice(frameServices(), this); }
 
 void DebuggerFrameWindow::showHelpIndex() {
   if (helpShown())
