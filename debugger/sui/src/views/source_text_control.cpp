@@ -255,7 +255,8 @@ void SourceTextControl::paintPrefixes(HDC dc, int32_t first, int32_t last, bool 
       uint8_t attribute = 0;
       std::string text;
       line(i, attribute, text);
-      drawPrefixCell(dc, i, text, prefixElement(i), i == layout_.cursorLine);
+      // The characters are drawn inverted on the cursor line.
+      drawPrefixCell(dc, i, text, prefixElement(i), i == layout_.cursorLine, false);
     }
     if (fillBelow)
       fillBelowLast(dc, last, noBreakpoint, layout_.prefixLeft, layout_.prefixRight);
@@ -264,27 +265,29 @@ void SourceTextControl::paintPrefixes(HDC dc, int32_t first, int32_t last, bool 
 }
 
 void SourceTextControl::drawPrefixCell(HDC dc, int32_t number, const std::string &text, int element,
-                                       bool cursor) {
+                                       bool cursor, bool wholeInverted) {
   const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
   const SourceTextLayout::Span row = layout_.rowOf(number);
+  const auto inverted = [&] { applyColours(dc, rgb(pair.background), rgb(pair.foreground)); };
   applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  if (cursor && wholeInverted)
+    inverted();
   fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
-  if (!cursor) {
-    drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
-    return;
-  }
-  // The cursor inverts the cell. A breakpoint's colour stays round it as a
-  // frame, so that a breakpoint on the cursor line shows as one.
-  const int32_t frame = element == noBreakpoint ? 0 : breakpointFrame;
-  applyColours(dc, rgb(pair.background), rgb(pair.foreground));
-  const RECT inner{layout_.prefixLeft + frame, row.top + frame, layout_.prefixRight - frame,
-                   row.bottom - frame};
-  HBRUSH bar = CreateSolidBrush(rgb(pair.foreground));
-  FillRect(dc, &inner, bar);
-  DeleteObject(bar);
-  SetBkMode(dc, TRANSPARENT);
+  if (cursor)
+    inverted();
   drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
-  SetBkMode(dc, OPAQUE);
+  if (!cursor || element == noBreakpoint)
+    return;
+  // A breakpoint's colour stays beside, above and below the inverted digits,
+  // so that a breakpoint on the cursor line shows as one; the right-aligned
+  // digits keep every stroke.
+  HBRUSH mark = CreateSolidBrush(rgb(pair.background));
+  const int32_t left = layout_.prefixLeft, right = layout_.prefixRight;
+  for (const RECT &strip : {RECT{left, row.top, left + breakpointFrame, row.bottom},
+                            RECT{left, row.top, right, row.top + breakpointFrame},
+                            RECT{left, row.bottom - breakpointFrame, right, row.bottom}})
+    FillRect(dc, &strip, mark);
+  DeleteObject(mark);
 }
 
 void SourceTextControl::fillBelowLast(HDC dc, int32_t last, int element, int32_t left,
@@ -376,7 +379,8 @@ void SourceTextControl::drawLinePrefix(int32_t number, const std::string &text, 
   if (number < layout_.firstLine || number > lastPaintable())
     return;
   HDC dc = GetDC(handle());
-  withFont(dc, [&] { drawPrefixCell(dc, number, text, element, cursorLine); });
+  // The whole cursor cell is inverted.
+  withFont(dc, [&] { drawPrefixCell(dc, number, text, element, cursorLine, true); });
   drawSeparator(dc);
   ReleaseDC(handle(), dc);
 }
