@@ -11,7 +11,8 @@
 # call stack lists main at its line and the local variables show a local's
 # value. r then delivers the signal, the program ends of it, and the session
 # window says so with the signal and the exit code, with the start-up dialog
-# alone to answer; dbgui wrote nothing of its own. The null store again with
+# alone to answer; dbgui wrote nothing of its own (qemu-i386 tells the
+# signal that ended the program). The null store again with
 # its first chance chosen (and its last chance left to the program) in the
 # dialog Exception handling: the first chance stops, a click on Examine, r
 # ends it. Each program's place is judged by gdb at the same failure.
@@ -269,8 +270,10 @@ STEPS
   xdotool key x
   program_ends "the exit of $name"
   # The program writes nothing, and dbgui nothing of its own: its standard
-  # output and error stay empty.
-  [ ! -s "$log" ] || fail "dbgui wrote on its standard output or error: $(head -5 "$log")"
+  # output and error hold at most qemu-i386's line of the signal that ended
+  # the program (as a shell tells it of a program of its own).
+  ! grep -qv "^qemu: uncaught target signal [0-9]* (.*)" "$log" ||
+    fail "dbgui wrote on its standard output or error: $(head -5 "$log")"
   pid=
 }
 
