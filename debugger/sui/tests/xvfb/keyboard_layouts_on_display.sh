@@ -17,6 +17,7 @@ layout=$1 dbgui=$2 plisym=$3 wcasm=$4 backend=$5 abbr=$6 tree=$7 programs=$8 mak
 shift 9
 out=$1
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/pli_view_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$layout" "$dbgui" "$plisym" "$wcasm" "$backend" "$abbr" "$tree" "$programs" \
   "$make_blocks" "$out"
@@ -50,13 +51,7 @@ de)
 esac
 
 cd "$out" || exit 1
-[ -e "$tree/bin/orxws20.so" ] || fail "no i386 tree at $tree (./build.sh builds it)"
-/usr/bin/python3 -B "$make_blocks" "$plisym" "$programs" . &&
-  "$wcasm" blocks.wca u && "$backend" -F u -S blocks.pli -T S -I 0 -O u.o >backend.out 2>&1 &&
-  gcc -m32 -c "$abbr" -o abbr.o &&
-  gcc -m32 -g -no-pie -Wl,-z,noexecstack -o u u.o abbr.o -L"$tree/lib" -lorxcgrt \
-    "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
-  fail "the program did not build"
+build_pli_program blocks "$plisym" "$wcasm" "$backend" "$abbr" "$tree" "$programs" "$make_blocks"
 
 # The window core dumps the view at the stop, the dialog once its field holds
 # each expression as typed (its text exactly: nothing more came with it), and
@@ -78,51 +73,14 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb ORX_CONSOLE_FI
   ORX_MODAL_LOG="$out/modal.log" ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$out/u" >"$log" 2>&1 &
 pid=$!
 
-view='"Source: .*blocks.pli'
-wait_for "$view" || fail "no program view"
-sleep 0.5
-set -- $(geometry_of "$view")
-vx=$3 vy=$4
-view_id=$(xdotool search --name '^Source: .*blocks.pli' | head -1)
-click_view() {
-  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
-  await 50 has_focus "$view_id" || fail "a click on the program view did not give it the keys"
-}
-# Monitors' E: the dialog Monitor Expression over the view; a click in its
-# field, the last expression erased.
-open_monitor_expression() {
-  click_view
-  xdotool keydown alt key m keyup alt
-  await 50 menu_open || fail "Alt+M opened no pull-down"
-  xdotool key e
-  dialog=$(window "Monitor Expression") || fail "E opened no dialog Monitor Expression"
-  xdotool mousemove $((vx + 446)) $((vy + 180)) click 1
-  await 50 has_focus "$dialog" || fail "the dialog Monitor Expression did not take the keys"
-  xdotool key End key --repeat 20 BackSpace
-}
-# Enter monitors what the field holds.
-monitor_it() {
-  xdotool key Return
-  await 50 unlisted "Monitor Expression" || fail "Enter left the dialog Monitor Expression open"
-}
+find_view blocks.pli
 beeps() { grep -c "^beep	0x0\$" "$out/modal.log" 2>/dev/null || true; }
 # grep on the texts' bytes, whatever the locale.
 bytes_grep() { LC_ALL=C grep "$@"; }
 
 # Line 11 from the dialog Go to line, and Run to location.
-click_view
-xdotool keydown alt key v keyup alt
-await 50 menu_open || fail "Alt+V opened no pull-down"
-xdotool key g
-wait_for '"Go to line"' || fail "G opened no dialog Go to line"
-sleep 0.3
-xdotool type 11
-xdotool key Return
-await 50 unlisted "Go to line" || fail "Enter left the dialog Go to line open"
-click_view
-xdotool keydown alt key r keyup alt
-await 50 menu_open || fail "Alt+R opened no pull-down"
-xdotool key l
+go_to_line 11
+run_to_location
 await 600 test -s "$out/stopped11.txt" || fail "no stop at line 11: $(tail -3 "$log")"
 grep -q 'item "execution line 11"' "$out/stopped11.txt" || fail "Run to location did not stop at line 11"
 
@@ -156,7 +114,6 @@ xdotool key g
 await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
 xdotool key Escape
 await 50 unlisted "Go to line" || fail "Escape left the dialog Go to line open"
-# The monitor raised, to be seen whole in the screenshot.
 # The monitor brought to the front by a click below its rows, to be seen whole.
 monitor=$(window "Program Monitor") || fail "no window Program Monitor"
 eval "$(geometry_shell "$monitor")"
