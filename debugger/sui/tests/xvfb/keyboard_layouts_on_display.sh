@@ -107,13 +107,7 @@ await 100 test -s "$out/typed2.txt" || fail "the field does not hold the letters
 shot 02_typed_letters
 monitor_it
 
-click_view
-xdotool keydown alt key v keyup alt
-await 50 menu_open || fail "Alt+V opened no pull-down"
-xdotool key g
-await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
-xdotool key Escape
-await 50 unlisted "Go to line" || fail "Escape left the dialog Go to line open"
+dump_monitor
 # The monitor brought to the front by a click below its rows, to be seen whole.
 monitor=$(window "Program Monitor") || fail "no window Program Monitor"
 eval "$(geometry_shell "$monitor")"

@@ -67,11 +67,7 @@ go_to_line 21
 run_to_cursor 21
 monitor_expression 'P'
 shot 02_bump
-click_view
-xdotool keydown alt key v keyup alt
-await 50 menu_open || fail "Alt+V opened no pull-down"
-xdotool key g
-await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
+dump_monitor
 
 # The rows: name, tab, value (a bit string, a number right-aligned as PL/I
 # lists it).

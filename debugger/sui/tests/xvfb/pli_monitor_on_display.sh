@@ -62,13 +62,7 @@ set -- $(geometry_of '"Program Monitor"')
 xdotool mousemove $(($3 + $1 - 100)) $(($4 + 89)) click --repeat 2 1
 sleep 1
 shot 02_expanded
-click_view
-xdotool keydown alt key v keyup alt
-await 50 menu_open || fail "Alt+V opened no pull-down"
-xdotool key g
-await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
-xdotool key Escape
-sleep 0.5
+dump_monitor
 shot 02_monitor
 
 # The rows: name, tab, value (a number as PL/I lists it, right-aligned).

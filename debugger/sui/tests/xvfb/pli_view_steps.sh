@@ -83,3 +83,15 @@ monitor_expression() {
   xdotool type "$1"
   monitor_it
 }
+
+# The dialog Go to line opened, which the input scripts take for the moment
+# to dump the program monitor (to monitor.txt), and closed again.
+dump_monitor() {
+  click_view
+  xdotool keydown alt key v keyup alt
+  await 50 menu_open || fail "Alt+V opened no pull-down"
+  xdotool key g
+  await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
+  xdotool key Escape
+  await 50 unlisted "Go to line" || fail "Escape left the dialog Go to line open"
+}
