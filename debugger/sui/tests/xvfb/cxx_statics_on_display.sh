@@ -156,14 +156,14 @@ sleep 0.5
 shot 04_bases_opened
 import -window "$monitor" "$out/locals.png"
 
-# *this under this: the constants with gdb's values, marked static; the static
+# *this under this (one level in): the constants with gdb's values, marked static; the static
 # reference by gdb's address, a row with nothing under it; the two bases as
 # nodes, the virtual base under the first only; the second base's own member.
 rows locals4.txt >"$out/rows.txt"
-for row in "> this$tab$this$tab" "- *(this )$tab" "    static kMaxLabels$tab$labels$tab" \
-  "    static kNoShelf$tab$shelf$tab" "    static kChecked$tab$checked$tab" \
-  "    static none$tab$none$tab" "  - shop::Named$tab" "    + shop::Counted$tab" \
-  "  - shop::Priced$tab" "      price_$tab"; do
+for row in "> this$tab$this$tab" "  - *this$tab" "      static kMaxLabels$tab$labels$tab" \
+  "      static kNoShelf$tab$shelf$tab" "      static kChecked$tab$checked$tab" \
+  "      static none$tab$none$tab" "    - shop::Named$tab" "      + shop::Counted$tab" \
+  "    - shop::Priced$tab" "        price_$tab"; do
   grep -qF "item \"$row" "$out/rows.txt" || fail "the monitor has no row '$row': $(cat "$out/rows.txt")"
 done
 [ "$(grep -c "item \"[-+> ]*shop::Counted$tab" "$out/rows.txt")" = 1 ] ||
