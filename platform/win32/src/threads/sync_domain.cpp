@@ -86,8 +86,11 @@ bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_
   if (count == 1) {
     timespec limit{static_cast<time_t>(milliseconds / 1000),
                    static_cast<long>(milliseconds % 1000) * 1000000L};
-    ::syscall(SYS_futex, words[0].address, words[0].shared ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE,
-              waiters[0].val, milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
+    // The value as the 32 bits the call takes: the list's 64-bit field would
+    // fill two of i386's argument slots, and the time limit would be lost.
+    const auto value = static_cast<uint32_t>(waiters[0].val);
+    ::syscall(SYS_futex, words[0].address, words[0].shared ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE, value,
+              milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
     return true;
   }
   timespec deadline{};
