@@ -188,7 +188,11 @@ Domain &local_domain() {
 uint64_t process_start_time(int32_t pid) {
   if (pid <= 0)
     return 0;
-  StatFields fields = read_stat("/proc/" + std::to_string(pid) + "/stat");
+  // The first thread's own entry, which holds the same: qemu-i386 answers a
+  // process's entry, read by the process itself, with the start of the thread
+  // that reads it, so that its threads would disagree on it.
+  const std::string id = std::to_string(pid);
+  StatFields fields = read_stat("/proc/" + id + "/task/" + id + "/stat");
   if (fields.state == 'Z' && other_thread_runs(pid))
     return fields.start;
   return ended(fields.state) ? 0 : fields.start;
