@@ -56,14 +56,26 @@ void Domain::changed(Waitable &object) {
 
 void Domain::changed_all() { bump(word()); }
 
-namespace {
+uint32_t watch(const WakeWord &word) {
+  return atomic_word(word).fetch_or(WakeWord::kSleepers, std::memory_order_acq_rel) |
+         WakeWord::kSleepers;
+}
 
-std::atomic<bool> futex_waitv_missing{false};
-
-} // namespace
+bool sleeps_on_several_words() {
+  // An empty list is refused by a system that has the call, unknown to one
+  // that has not.
+  static const bool several = [] {
+    const int saved = errno;
+    const bool has =
+        ::syscall(SYS_futex_waitv, nullptr, 0u, 0u, nullptr, 0) == 0 || errno != ENOSYS;
+    errno = saved;
+    return has;
+  }();
+  return several;
+}
 
 bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_t milliseconds) {
-  if (count > 1 && futex_waitv_missing)
+  if (count > 1 && !sleeps_on_several_words())
     return false;
   // Marks each word before sleeping on it; a change since it was seen ends
   // the sleep before it starts.
@@ -103,12 +115,8 @@ bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_
       ++deadline.tv_sec;
     }
   }
-  if (::syscall(SYS_futex_waitv, waiters, static_cast<unsigned>(count), 0,
-                milliseconds == INFINITE ? nullptr : &deadline, CLOCK_MONOTONIC) < 0 &&
-      errno == ENOSYS) {
-    futex_waitv_missing = true;
-    return false;
-  }
+  ::syscall(SYS_futex_waitv, waiters, static_cast<unsigned>(count), 0,
+            milliseconds == INFINITE ? nullptr : &deadline, CLOCK_MONOTONIC);
   return true;
 }
 
