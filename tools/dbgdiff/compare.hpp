@@ -20,7 +20,7 @@ struct Difference {
 // Parts of values left out of the comparison on purpose (the elements of an array the program
 // never wrote, whose bytes are what calls left on the stack, the stack guard's random word
 // among them): a part whose path ends in one of PATHS, each element's index written "[]"
-// (".pool[]"); SKIPPED counts the parts of each left out.
+// (".pool[]"); SKIPPED counts the parts of each left out that differ.
 struct Unwritten {
   std::vector<std::string> paths;
   std::vector<size_t> skipped;

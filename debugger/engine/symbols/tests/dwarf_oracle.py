@@ -13,7 +13,7 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   gives, or is left out and its kind warned of; where the CFA is the pointer
   a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
   in a main that realigns its stack), the variable is based on that slot and
-  the function has one hidden "__frame_base" frame variable at it; a
+  the function has one hidden ".frame_base" frame variable at it; a
   function's variable relative to ESP (a main that realigns its stack and
   calls nothing) is a stack variable at that offset; a function's variable
   without a location is a register variable of no register ("?"); one whose
@@ -475,7 +475,7 @@ def main():
                     body = low + (listed[1] if listed else 0)
                     cfa = cfa_from_ebp(fdes, cfa_rows, body)
                     if cfa is not None and cfa[0] == "indirect":
-                        expected_variables[(name, "__frame_base", "frame", cfa[1])] += 1
+                        expected_variables[(name, ".frame_base", "frame", cfa[1])] += 1
                     walk(child, (name, cfa), False)
                 elif tag == "DW_TAG_inlined_subroutine":
                     call_file = re.search(r'"(.*)"', child.attributes.get("DW_AT_call_file", ""))
@@ -493,8 +493,12 @@ def main():
                             counts["entered"] += 1
                             expected_entered[(procedure[0] if procedure else "-", name_of(child),
                                               low, entry)] += 1
-                    walk(child, procedure, True, max(1, len(pieces(child))))
-                    inherit(child, procedure[0] if procedure else "-", max(1, len(pieces(child))))
+                    # A call without code of its own is no scope: its variables are nobody's, as
+                    # gdb takes them.
+                    if not code:
+                        continue
+                    walk(child, procedure, True, len(code))
+                    inherit(child, procedure[0] if procedure else "-", len(code))
                 elif tag == "DW_TAG_lexical_block":
                     for low, high in pieces(child):
                         counts["blocks"] += 1

@@ -12,7 +12,8 @@
 // takes another's code:
 //   symbol records 0x20, 0x36        in use (below)
 //   symbol records 0x23 to 0x2F      variables whose place changes, frames
-//   symbol records 0x37 to 0x3F      C++ scopes, members and names
+//   symbol records 0x37 to 0x3F      C++ scopes, members and names, the
+//                                    unit's names
 //   type records 0x44, 0x47, 0x4A to 0x4F   C++ types
 //   subsections 0x120 to 0x12F       tables beside a unit's symbols, and
 //                                    the program's (module 0)
@@ -83,7 +84,7 @@ constexpr uint8_t procedure_piece = 0x25;
 // breakpoint on the function inlined stops at the address, once a call, not
 // at each piece. The address is the start of the call's first piece as its
 // DWARF lists them, where gdb stops (it takes no DW_AT_entry_pc). Written
-// after each piece's record.
+// after each piece's record (after its signature record, if any).
 //   u32 the address the call is entered at
 constexpr uint8_t inlined_entry = 0x26;
 
@@ -130,9 +131,9 @@ constexpr uint16_t call_targets = 0x123;
 
 // A function's name as its language prints it, with its parameter types
 // ("tinyxml2::XMLNode::InsertEndChild(tinyxml2::XMLNode*)", "main()"): the
-// display name of the procedure or method record just before it, whose own
-// name is the function's qualified name alone. It is the first record of
-// that function's scope.
+// display name of the procedure, method or inlined-call record just before
+// it, whose own name is the function's qualified name alone. It is the first
+// record of that function's (or call's) scope.
 //   name
 constexpr uint8_t function_signature = 0x37;
 
@@ -148,5 +149,24 @@ constexpr uint8_t namespace_scope = 0x38;
 //   u8 qualifier, 0; u8 access (0 private, 1 protected, 2 public);
 //   index base class; number distance
 constexpr uint8_t virtual_base = 0x44;
+
+// The unit's names are its program's own, as its DWARF gives them: none is a
+// compiler's to hide from the lists of locals (gcc's __for_range and
+// __closure are listed as a debugger lists them); the twin's own records are
+// named with a '.' first. Just after the unit's compile information.
+//   (no body)
+constexpr uint8_t program_names = 0x39;
+
+// A bool (DWARF's DW_ATE_boolean: C++'s bool, C's _Bool), which the HLL
+// types have no code for: shown true or false.
+//   u8 qualifier, 0; number size in bytes
+constexpr uint8_t boolean_type = 0x47;
+
+// A static data member whose value its class gives (DW_AT_const_value), with
+// no storage of its own: an item of its class's item list, as a data member.
+//   u8 qualifier, 0; u8 access (0 private, 1 protected, 2 public); index
+//   type; name storage (its qualified name); name member; u8 count of value
+//   bytes; the value's bytes, least significant first
+constexpr uint8_t constant_member = 0x4A;
 
 } // namespace dbgtwin::records

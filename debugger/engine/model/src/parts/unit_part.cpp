@@ -31,7 +31,8 @@ public:
 
   const IString &name() override { return symbol_.entry()->name; }
   // The display name where it is the name with a parameter list (a C++ function's, which
-  // names the anonymous namespaces the name leaves out).
+  // names the anonymous namespaces the name leaves out), or with its ABI tags before the list
+  // ("describe[abi:cxx11]()").
   const IString &shown_name() override {
     const Entry_Record *entry = symbol_.entry();
     const std::string &name = entry->name.str();
@@ -39,9 +40,9 @@ public:
     static const std::string anonymous = "(anonymous namespace)::";
     for (size_t at; (at = full.find(anonymous)) != std::string::npos;)
       full.erase(at, anonymous.size());
-    const bool with_parameters = full.size() > name.size() &&
-                                 full.compare(0, name.size(), name) == 0 &&
-                                 full[name.size()] == '(';
+    const bool with_parameters =
+        full.size() > name.size() && full.compare(0, name.size(), name) == 0 &&
+        (full[name.size()] == '(' || full.compare(name.size(), 5, "[abi:") == 0);
     return with_parameters ? entry->display_name : entry->name;
   }
   uint32_t size() override { return symbol_.length().low_word(); }

@@ -50,6 +50,7 @@ public:
   Reader_Type_Table *type_table() override;
   uint32_t reserved_query_19() override { return 0; }
   uint8_t language() override;
+  bool names_are_programs() override;
   uint32_t publics(CUL_Pointer_List<Entry_Record> &out, const Section_List &sections) override;
   CUL_Pointer_List<Line_Record> &line_records() override;
   CUL_Pointer_List<Segment_Range> &address_ranges() override;
@@ -148,6 +149,7 @@ private:
   HLL_String_Pool pool_;
   HLL_Fields fields_;
   uint8_t language_ = 0;
+  bool programs_names_ = false; // read with the language
   Debug_Info *companion_;
   std::unique_ptr<Reader_Type_Table> own_types_;
   Reader_Symbol_Node *top_ = nullptr;
