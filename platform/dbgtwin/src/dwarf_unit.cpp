@@ -97,7 +97,7 @@ std::string absolute(const char *name, const char *folder) {
   return out + text;
 }
 
-const char *name_of(Dwarf_Die *die) { return dwarf_diename(die); }
+const char *name_of(Dwarf_Die *die) { return die_name(die); }
 
 // The folder the unit was compiled in, or null.
 const char *unit_folder(Dwarf_Die *cu) {
@@ -650,7 +650,7 @@ bool Unit_Walker::captured_this(Dwarf_Die *die, Dwarf_Die *class_die) const {
       const int tag = dwarf_tag(&type);
       if (tag == DW_TAG_class_type || tag == DW_TAG_structure_type || tag == DW_TAG_union_type) {
         *class_die = type;
-        return dwarf_diename(&type) != nullptr;
+        return die_name(&type) != nullptr;
       }
       if (tag != DW_TAG_pointer_type && tag != DW_TAG_const_type && tag != DW_TAG_volatile_type)
         return false;
@@ -928,7 +928,7 @@ void Unit_Walker::name_classes() {
 }
 
 void Unit_Walker::named_namespace(Dwarf_Die *die) {
-  if (dwarf_diename(die) == nullptr)
+  if (die_name(die) == nullptr)
     return; // an unnamed namespace's names are its outer scope's
   const std::string &name = unit_name(die);
   if (!namespaces_.insert(name).second)
