@@ -453,9 +453,7 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
   for (int hops = 0; hops < 4; ++hops) {
     Dwarf_Attribute attribute;
     Dwarf_Die next;
-    const unsigned origin = dwarf_hasattr(&at, DW_AT_abstract_origin) ? DW_AT_abstract_origin
-                            : dwarf_hasattr(&at, DW_AT_specification) ? DW_AT_specification
-                                                                      : 0;
+    const unsigned origin = origin_attribute(&at);
     if (origin == 0 || dwarf_attr(&at, origin, &attribute) == nullptr)
       break;
     if (dwarf_formref_die(&attribute, &next) == nullptr)

@@ -39,6 +39,12 @@ uint32_t integral_code(int size, bool unsigned_type) {
 
 } // namespace
 
+unsigned origin_attribute(Dwarf_Die *die) {
+  return dwarf_hasattr(die, DW_AT_abstract_origin) ? DW_AT_abstract_origin
+         : dwarf_hasattr(die, DW_AT_specification) ? DW_AT_specification
+                                                   : 0;
+}
+
 Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result) {
   // As many links as the library follows.
   constexpr int longest_chain = 17;
@@ -46,9 +52,7 @@ Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attrib
   for (int link = 0; link < longest_chain; ++link) {
     if (dwarf_hasattr(&at, name))
       return dwarf_attr(&at, name, result);
-    const unsigned origin = dwarf_hasattr(&at, DW_AT_abstract_origin) ? DW_AT_abstract_origin
-                            : dwarf_hasattr(&at, DW_AT_specification) ? DW_AT_specification
-                                                                      : 0;
+    const unsigned origin = origin_attribute(&at);
     if (origin == 0) {
       // A split unit's skeleton holds attributes of its own: the library's to find.
       const int tag = dwarf_tag(&at);

@@ -163,5 +163,8 @@ bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out);
 // nor a specification; these look at the entry's abbreviation first.
 Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result);
 const char *die_name(Dwarf_Die *die);
+// The attribute through which DIE integrates another entry's (DW_AT_abstract_origin, else
+// DW_AT_specification); 0 when it has neither.
+unsigned origin_attribute(Dwarf_Die *die);
 
 } // namespace dbgtwin
