@@ -2,6 +2,7 @@
 
 #include "dbgtwin/twin_records.hpp"
 #include "dwarf_locations.hpp"
+#include "dwarf_types.hpp"
 #include "elf_program.hpp"
 
 #include <dwarf.h>
@@ -40,7 +41,7 @@ void put_target(Bytes &out, Dwarf_Die *die, Dwarf_Addr at) {
       put32(out, static_cast<uint32_t>(low));
       return;
     }
-    const char *name = dwarf_diename(&callee);
+    const char *name = die_name(&callee);
     if (name != nullptr) {
       put8(out, by_name);
       put_name(out, name);
@@ -95,7 +96,7 @@ std::optional<uint32_t> call_target(Dwarf_Die *die, const Function_Addresses *fu
   if (dwarf_attr_integrate(&callee, DW_AT_linkage_name, &attribute) != nullptr)
     name = dwarf_formstring(&attribute);
   if (name == nullptr)
-    name = dwarf_diename(&callee);
+    name = die_name(&callee);
   if (name == nullptr || functions == nullptr)
     return std::nullopt;
   return functions->address_of(name);

@@ -189,7 +189,7 @@ void Type_Translator::add_class_items(Dwarf_Die *die, Dwarf_Word base, uint32_t 
     }
     if (is_type_tag(tag)) {
       // A nested type: named with the class's name before its own.
-      if (dwarf_diename(&child) == nullptr && tag != DW_TAG_enumeration_type)
+      if (die_name(&child) == nullptr && tag != DW_TAG_enumeration_type)
         continue;
       const uint8_t access = access_of(&child, is_class);
       const uint32_t nested = index_of(&child);

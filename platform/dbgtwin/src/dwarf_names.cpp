@@ -371,7 +371,7 @@ void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off e
     if (opens_scope(tag)) {
       const Dwarf_Off start = dwarf_dieoffset(&child);
       const Dwarf_Off stop = more ? dwarf_dieoffset(&sibling) : end;
-      const char *name = dwarf_diename(&child);
+      const char *name = die_name(&child);
       // An unnamed namespace adds nothing to its members' names; an unnamed
       // class's members are found through the object that holds them.
       if (name != nullptr || tag == DW_TAG_namespace) {
@@ -453,8 +453,8 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
   for (int hops = 0; hops < 4; ++hops) {
     Dwarf_Attribute attribute;
     Dwarf_Die next;
-    if (dwarf_attr(&at, DW_AT_abstract_origin, &attribute) == nullptr &&
-        dwarf_attr(&at, DW_AT_specification, &attribute) == nullptr)
+    const unsigned origin = origin_attribute(&at);
+    if (origin == 0 || dwarf_attr(&at, origin, &attribute) == nullptr)
       break;
     if (dwarf_formref_die(&attribute, &next) == nullptr)
       break;
@@ -465,7 +465,7 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
 }
 
 std::string Scope_Names::qualified(Dwarf_Die *die) const {
-  const char *name = dwarf_diename(die);
+  const char *name = die_name(die);
   return name == nullptr ? std::string() : scope_around(die).prefix + name;
 }
 
@@ -492,7 +492,7 @@ std::string_view Canonical_Names::of(const char *name) {
 }
 
 std::string Scope_Names::shown(Dwarf_Die *die) const {
-  const char *name = dwarf_diename(die);
+  const char *name = die_name(die);
   return name == nullptr ? std::string() : scope_around(die).shown + name;
 }
 

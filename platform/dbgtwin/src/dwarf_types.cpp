@@ -39,9 +39,45 @@ uint32_t integral_code(int size, bool unsigned_type) {
 
 } // namespace
 
+unsigned origin_attribute(Dwarf_Die *die) {
+  return dwarf_hasattr(die, DW_AT_abstract_origin) ? DW_AT_abstract_origin
+         : dwarf_hasattr(die, DW_AT_specification) ? DW_AT_specification
+                                                   : 0;
+}
+
+Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result) {
+  // As many links as the library follows.
+  constexpr int longest_chain = 17;
+  Dwarf_Die at = *die;
+  for (int link = 0; link < longest_chain; ++link) {
+    if (dwarf_hasattr(&at, name))
+      return dwarf_attr(&at, name, result);
+    const unsigned origin = origin_attribute(&at);
+    if (origin == 0) {
+      // A split unit's skeleton holds attributes of its own: the library's to find.
+      const int tag = dwarf_tag(&at);
+      if (tag == DW_TAG_compile_unit || tag == DW_TAG_skeleton_unit)
+        return dwarf_attr_integrate(die, name, result);
+      return nullptr;
+    }
+    Dwarf_Attribute reference;
+    Dwarf_Die next;
+    if (dwarf_attr(&at, origin, &reference) == nullptr ||
+        dwarf_formref_die(&reference, &next) == nullptr)
+      return nullptr;
+    at = next;
+  }
+  return nullptr;
+}
+
+const char *die_name(Dwarf_Die *die) {
+  Dwarf_Attribute attribute;
+  return dwarf_formstring(attribute_integrate(die, DW_AT_name, &attribute));
+}
+
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out) {
   Dwarf_Attribute found;
-  return dwarf_attr_integrate(die, attribute, &found) != nullptr &&
+  return attribute_integrate(die, attribute, &found) != nullptr &&
          dwarf_formref_die(&found, out) != nullptr;
 }
 
@@ -296,7 +332,7 @@ void Structure_Definitions::gather(Dwarf_Die *die, const std::string &prefix, in
     if (cplusplus && depth < deepest_scope &&
         (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && dwarf_hasattr(&child, DW_AT_name)))) {
       // The unit's own prefix is "::", which names take without it.
-      const char *name = dwarf_diename(&child);
+      const char *name = die_name(&child);
       std::string inner = prefix == "::" ? std::string() : prefix;
       if (name != nullptr)
         inner.append(name).append("::");
@@ -480,7 +516,7 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
 std::string Type_Translator::type_name(Dwarf_Die *die) const {
   if (!names_.cplusplus())
     return name_of(die);
-  const char *name = dwarf_diename(die);
+  const char *name = die_name(die);
   if (name == nullptr)
     return {};
   // Each part canonical: the scopes' once a unit, the name's once a program.

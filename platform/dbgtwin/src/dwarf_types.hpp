@@ -158,5 +158,13 @@ void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile)
 // The entry an attribute refers to, through DW_AT_specification and
 // DW_AT_abstract_origin; false when there is none.
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out);
+// What dwarf_attr_integrate finds, and dwarf_diename: the library's own read through every
+// value of an entry for each attribute looked for, where most entries have neither an origin
+// nor a specification; these look at the entry's abbreviation first.
+Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result);
+const char *die_name(Dwarf_Die *die);
+// The attribute through which DIE integrates another entry's (DW_AT_abstract_origin, else
+// DW_AT_specification); 0 when it has neither.
+unsigned origin_attribute(Dwarf_Die *die);
 
 } // namespace dbgtwin

@@ -7,6 +7,7 @@
 #include "line_rows.hpp"
 
 #include <dwarf.h>
+#include <gelf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -96,7 +97,7 @@ std::string absolute(const char *name, const char *folder) {
   return out + text;
 }
 
-const char *name_of(Dwarf_Die *die) { return dwarf_diename(die); }
+const char *name_of(Dwarf_Die *die) { return die_name(die); }
 
 // The folder the unit was compiled in, or null.
 const char *unit_folder(Dwarf_Die *cu) {
@@ -343,6 +344,43 @@ bool is_location_list(Dwarf_Attribute *attribute) {
   }
 }
 
+// Entries whose children hold no places: types (their members and static members are
+// declarations, their functions defined outside them) and declared functions.
+bool holds_no_places(Dwarf_Die *die, int tag) {
+  switch (tag) {
+  case DW_TAG_structure_type:
+  case DW_TAG_class_type:
+  case DW_TAG_union_type:
+  case DW_TAG_enumeration_type:
+  case DW_TAG_subroutine_type:
+  case DW_TAG_array_type:
+    return true;
+  case DW_TAG_subprogram:
+    return dwarf_hasattr(die, DW_AT_declaration);
+  default:
+    return false;
+  }
+}
+
+// Whether the file of CU's DWARF has a section of location lists at all: without one no
+// unit has a list, and its entries need not be looked through.
+bool file_has_location_lists(Dwarf_Die *cu) {
+  Elf *elf = dwarf_getelf(dwarf_cu_getdwarf(cu->cu));
+  size_t names = 0;
+  if (elf == nullptr || elf_getshdrstrndx(elf, &names) != 0)
+    return true;
+  for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
+       section = elf_nextscn(elf, section)) {
+    GElf_Shdr header;
+    const char *name = gelf_getshdr(section, &header) == nullptr
+                           ? nullptr
+                           : elf_strptr(elf, names, header.sh_name);
+    if (name == nullptr || std::strstr(name, "debug_loc") != nullptr)
+      return true;
+  }
+  return false;
+}
+
 bool has_location_list(Dwarf_Die *die) {
   Dwarf_Die child;
   for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
@@ -351,7 +389,7 @@ bool has_location_list(Dwarf_Die *die) {
     if ((tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) &&
         dwarf_attr(&child, DW_AT_location, &attribute) != nullptr && is_location_list(&attribute))
       return true;
-    if (has_location_list(&child))
+    if (!holds_no_places(&child, tag) && has_location_list(&child))
       return true;
   }
   return false;
@@ -393,7 +431,7 @@ bool from_recent_gcc(Dwarf_Die *cu) {
 } // namespace
 
 void Unit_Walker::read_optimisation(Dwarf_Die *cu) {
-  entry_at_start_ = from_recent_gcc(cu) && has_location_list(cu);
+  entry_at_start_ = from_recent_gcc(cu) && file_has_location_lists(cu) && has_location_list(cu);
 }
 
 uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
@@ -612,7 +650,7 @@ bool Unit_Walker::captured_this(Dwarf_Die *die, Dwarf_Die *class_die) const {
       const int tag = dwarf_tag(&type);
       if (tag == DW_TAG_class_type || tag == DW_TAG_structure_type || tag == DW_TAG_union_type) {
         *class_die = type;
-        return dwarf_diename(&type) != nullptr;
+        return die_name(&type) != nullptr;
       }
       if (tag != DW_TAG_pointer_type && tag != DW_TAG_const_type && tag != DW_TAG_volatile_type)
         return false;
@@ -890,7 +928,7 @@ void Unit_Walker::name_classes() {
 }
 
 void Unit_Walker::named_namespace(Dwarf_Die *die) {
-  if (dwarf_diename(die) == nullptr)
+  if (die_name(die) == nullptr)
     return; // an unnamed namespace's names are its outer scope's
   const std::string &name = unit_name(die);
   if (!namespaces_.insert(name).second)
