@@ -9,66 +9,37 @@
 // Each reports the engine's and gdb's hits (steps) a second, their ratio
 // (engine over gdb) and the engine process's CPU time over the wall time
 // while the program ran (cpu_per_wall). gdb's start-up and the program's own
-// run are taken out by a run of gdb without the breakpoint.
+// run are taken out by a run of gdb without the breakpoint. The two judged
+// hits (condition, hit count) also report the CPU time a hit, user and
+// system, of the engine with its qemu-i386 against gdb with its qemu-i386
+// (the same difference of two runs), and every run the share of time the
+// processors this process may run on were idle.
 //
 // Usage: stop_resume_bench [--load] [benchmark options] (ORX_BIN_DIR names
 // the folder of the debuggees). With --load, stress-ng keeps twice the
-// machine's cores busy while it runs. With --benchmark_repetitions=N, each
-// benchmark's line at the end says in how many of the N runs the engine
-// made at least twice gdb's rate.
+// allowed cores busy while it runs (taskset chooses them). At the end each
+// run's wall ratio, CPU a hit and idle share are printed, and for each
+// benchmark in how many runs the engine made at least twice gdb's rate and
+// took at most half its CPU time a hit. The exit status is 1 when the CPU
+// goal is not met in 9 of 10 runs.
 //
-// Measured on the development machine (15 cores, shared, load 4 to 10), six
-// runs each, three of them turn about with the engine and platform libraries
-// as they were before the block reads and the hand-overs cut ("before");
-// gdb's own rate moves by half between runs, the engine's with the load:
-//   condition   engine 3,110-3,770 hits/s, ratio 1.28-1.98 (median 1.87)
-//               (before: 2,360-3,200 hits/s, ratio 1.30-2.13)
-//   hit count   engine 3,450-5,240 hits/s, ratio 1.65-2.02 (median 1.73)
-//               (before: 3,040-5,540 hits/s, ratio 1.70-1.86)
-//   line steps  engine 2,320-3,970 steps/s, ratio 1.96-2.79 (median 2.12)
-//               (before: 1,490-3,730 steps/s, ratio 1.21-2.04, median 1.58)
-// The two condition runs below 1.5 are runs where gdb's rate rose to 2,500
-// hits/s; the engine's stayed.
-// With --load (stress-ng on 30 workers, 15 cores, other builds beside it)
-// and ten repetitions, once the continue no longer woke the connection
-// thread: condition 5.1-13.1 times gdb (engine 1,180-4,460 hits/s, gdb
-// 200-640), hit count 4.1-14.3, line steps 0.97-13.4 (9 of 10 at least 2;
-// the one below is a run where gdb's steps came to 1,520/s, measured as the
-// difference of two runs of it under that load).
-// The debug thread waiting for the next event reads the stop from the stub
-// itself: a judged hit is carried out on that one thread, from the stop to
-// the continue; the continue leaves the connection thread asleep, so that
-// it does not take the link the debug thread is about to wait on.
 // A judged hit is one stop of the stub: the breakpoint's instruction (f's
 // load of total) is carried out in place, not stepped, and the stub keeps
 // the breakpoint. It takes five packets (g, the argument's m, the load's m,
-// one G for edx and eip, c), a hit counted four; gdb makes two stops with
-// eight. qemu-i386's own work for a stop, about 0.1 ms beyond a packet's, is
-// the same under gdb. A line step over dbg_calls' loop takes one stop and
-// 5.5 packets (gdb: 3.5 stops, some 10 packets): the frame walk's read of
-// the saved frame pointer brings the 64 bytes around it, so the loop
-// counter and the stack the push writes take no packet of their own; the
-// push, add and compare of the loop are carried out in place, what they
-// store is not read again, their registers reach the stub in one G just
-// before it runs, no code is read again, no breakpoint planted or lifted
-// once the loop has gone round. The step request runs on the front end's
-// thread and the reply goes from the debug thread that saw the stop: two
-// hand-overs between threads a step (the GO and the reply), not four, 9.1
-// thread waits a step instead of 12.1.
-// On a virtual machine most of a packet's time was the debug thread's own
-// wake-up from an idle processor, twice a packet (the stub's
-// acknowledgement, then its answer) and twice a stop: the waits for the
-// stub look again for 300 us before they sleep, while the processors have
-// idle time. Ten runs in turns with the build before, on cores 11-13 of 15
-// at load 1.2 to 3.3: condition 2.60 to 3.06 times gdb (10 of 10 at least
-// 2; engine 4,730 to 5,770 hits/s at a core) against 1.66 to 2.11 (1 of 10;
-// 3,130 to 3,880 hits/s at 0.38 of a core); at load 8.6 to 15.4, 2.60 to
-// 2.95 (10 of 10) against 1.51 to 2.18 (2 of 10); at load 17 to 22, where the
-// processors are seldom idle and it sleeps at once, the two builds' rates
-// are alike (1.69 to 2.93 against 1.58 to 1.98), and at load 27 to 36,
-// where a look held up by another thread ends looking again for a while
-// (1.56 to 2.20 against 1.85 to 2.18). A false hit at a nop
-// takes three packets: the continue names the next Eip (c ADDR).
+// a P for edx, c ADDR), a hit counted four; gdb makes two stops with eight.
+// Each packet is two switches between the engine's debug thread and the
+// emulator's thread, which share one processor while the debug thread waits
+// in place (on two, each hand-over woke an idle processor, and the engine
+// with its emulator took 0.55 to 0.65 of gdb's CPU time a hit).
+// Ten condition runs each on four of the development machine's 15 cores:
+//   cores idle          CPU a hit 0.27-0.44 of gdb's (engine 150-165 us,
+//                       gdb 354-585 us), wall 2.32-3.84 times, idle 13-76%
+//   cores busy (others) CPU a hit 0.46-0.48 (153-166 us against 326-359 us),
+//                       wall 2.30-2.61 times, idle 0%
+//   stress-ng (--load)  CPU a hit 0.48-0.54, median 0.50, 4 of 10 at most
+//                       0.5 (158-178 us against 316-357 us), wall 3.01-5.86
+// The emulator's part is 102-126 us of it: about a third its code cache
+// flushed and refilled at every stop, the rest its four calls a packet.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
