@@ -53,23 +53,22 @@ ensure_locales() {
 }
 
 # Wall and CPU seconds of each phase go to BUILD_DIR/budget.txt (tools/ci-budget.md).
-children_cpu() { # user + system seconds of the children waited for so far, into file $1
-  times >"$1" # a builtin in this shell: a command substitution would count its own children
-  awk 'END { split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$1" >"$1.sum"
-}
 phase() { # phase BUILD_DIR NAME COMMAND...
-  local dir=$1 name=$2 rc=0 t0 t1 c0 c1 tmp
+  local dir=$1 name=$2 rc=0 t0 t1 tmp
   shift 2
   tmp=$(mktemp)
   t0=$(date +%s.%N)
-  children_cpu "$tmp" && c0=$(<"$tmp.sum")
-  "$@" || rc=$?
+  # The command runs in a subshell whose only children are its own: what this shell reaps
+  # meanwhile (the fuzz tree's build, a background job) is not counted. `times` is a builtin
+  # there; its last line is the children's user and system time.
+  ("$@" && rc=0 || rc=$?; times >"$tmp"; exit $rc) || rc=$?
   t1=$(date +%s.%N)
-  children_cpu "$tmp" && c1=$(<"$tmp.sum")
-  rm -f "$tmp" "$tmp.sum"
   mkdir -p "$dir"
-  awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" \
-    'BEGIN { printf "%s %.0f %.0f\n", n, t1 - t0, c1 - c0 }' >>"$dir/budget.txt"
+  awk -v n="$name" -v t0="$t0" -v t1="$t1" \
+    'END { split($1, u, /[ms]/); split($2, s, /[ms]/)
+           printf "%s %.0f %.0f\n", n, t1 - t0, u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$tmp" >>"$dir/budget.txt"
+  rm -f "$tmp"
   return $rc
 }
 
@@ -78,6 +77,10 @@ configure() {
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
+# ORX_LINE_TABLES=1 (.ci/run): the main tree's product with line tables only as debug
+# information, the same code for less compile time (tools/ci-budget.md); otherwise the full.
+line_tables=OFF
+[[ ${ORX_LINE_TABLES:-0} == 1 ]] && line_tables=ON
 
 configure_and_build() {
   local dir=$1
@@ -200,13 +203,13 @@ fuzz_fresh() {
 case $mode in
   all)
     install_packages
-    configure_and_build build
+    configure_and_build build -DORX_LINE_TABLES_ONLY=$line_tables
     configure_i386
     examples/run "$root/build"
     ;;
   test)
     install_packages
-    configure_and_build build
+    configure_and_build build -DORX_LINE_TABLES_ONLY=$line_tables
     configure_i386
     start_run
     phase build examples run_examples

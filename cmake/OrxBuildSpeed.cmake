@@ -69,6 +69,18 @@ if(NOT ORX_DEBUG_VAR_TRACKING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   string(APPEND CMAKE_C_FLAGS_RELWITHDEBINFO " -fno-var-tracking-assignments")
 endif()
 
+# Line tables in place of the product's whole debug information (-g1 for -g): the same code
+# (GCC's debug options change none), about a sixth less compile time and smaller objects to
+# link. CI asks for it (.ci/run, ORX_LINE_TABLES=1 to build.sh); a target whose debug
+# information is part of what it delivers sets -g itself (ORXDDBG1).
+option(ORX_LINE_TABLES_ONLY "Give the product line tables only as debug information" OFF)
+if(ORX_LINE_TABLES_ONLY)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+                         "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
 # Sources that cannot share a batch with the others of their target (names
 # that clash in a batch) are listed in test-unity-skip.txt and
 # product-unity-skip.txt and compiled alone.

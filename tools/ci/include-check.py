@@ -264,7 +264,10 @@ class Keys:
         if program.endswith("/clang-test-cxx"):
             parts.append(self.digest(os.path.realpath(program)))
             program = command[1]
-        parts += [self.compiler(program), self.normal(" ".join(command)),
+        # The level of debug information changes nothing a check sees: the line tables of
+        # CI's product (-g1, .ci/run) take the keys of the full debug information (-g).
+        words = ["-g" if word == "-g1" else word for word in command]
+        parts += [self.compiler(program), self.normal(" ".join(words)),
                   self.normal(os.path.realpath(source)), batch]
         text = "\n".join(parts)
         return hashlib.sha256(text.encode()).hexdigest()[:32]

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -703,6 +704,8 @@ template <typename Table> void empty_table(Table &table) {
 
 void StoreIndex::empty_slot(Slot &slot) {
   empty_table(slot.live);
+  slot.base = slot.next;
+  slot.alive.clear();
   empty_table(slot.by_symbol);
   slot.general.clear();
   empty_table(slot.by_store);
@@ -727,7 +730,9 @@ StoreIndex::Slot &StoreIndex::slot(LinkCell **list) {
 
 void StoreIndex::enter(Slot &slot, LinkCell *cell) {
   uint64_t seq = ++slot.next;
-  slot.live[cell] = seq;
+  forget(slot, cell);
+  slot.live.emplace(cell, seq);
+  slot.alive.push_back(1);
   slot.by_store.emplace(cell_store(cell), Entry{cell, seq});
   std::vector<const IlSymbol *> &symbols = entry_symbols_;
   if (!own_symbols(cell_store(cell), symbols)) {
@@ -753,7 +758,7 @@ void StoreIndex::added(LinkCell **list, LinkCell *cell) {
 void StoreIndex::removed(LinkCell **list, LinkCell *cell) {
   Slot &s = slots_[list == &walk_state.kept_stores ? 1 : 0];
   if (s.current && (s.head == cell || s.head == *list)) {
-    s.live.erase(cell);
+    forget(s, cell);
     s.head = *list;
   } else {
     s.current = false;
@@ -767,12 +772,20 @@ void StoreIndex::cleared(LinkCell **list) {
   s.current = true;
 }
 
+// The cell's entry, if it has one, is no longer live.
+void StoreIndex::forget(Slot &slot, LinkCell *cell) {
+  auto it = slot.live.find(cell);
+  if (it == slot.live.end())
+    return;
+  slot.alive[it->second - slot.base - 1] = 0;
+  slot.live.erase(it);
+}
+
 // Moves the live entries of `entries` to `found`, dropping the dead ones.
 void StoreIndex::collect(Slot &slot, std::vector<Entry> &entries, std::vector<Entry> &found) {
   size_t kept = 0;
   for (const Entry &e : entries) {
-    auto it = slot.live.find(e.first);
-    if (it == slot.live.end() || it->second != e.second)
+    if (e.second <= slot.base || !slot.alive[e.second - slot.base - 1])
       continue;
     entries[kept++] = e;
     found.push_back(e);
@@ -788,17 +801,28 @@ bool StoreIndex::candidates(LinkCell **list, const IlNode *n, std::vector<LinkCe
   Slot &s = slot(list);
   std::vector<Entry> &found = found_;
   found.clear();
+  // Each list holds its entries oldest first (entered so, kept so by collect): merging
+  // them keeps `found` in that order, with the same entry of two lists side by side,
+  // where sorting the whole of it again for each query was most of a long block's time.
+  const auto older = [](const Entry &a, const Entry &b) { return a.second < b.second; };
   collect(s, s.general, found);
   for (const IlSymbol *sym : symbols) {
     auto it = s.by_symbol.find(sym);
-    if (it != s.by_symbol.end())
-      collect(s, it->second, found);
+    if (it == s.by_symbol.end())
+      continue;
+    const size_t before = found.size();
+    collect(s, it->second, found);
+    if (before == 0 || found.size() == before || found[before - 1].second < found[before].second)
+      continue;
+    std::vector<Entry> &merged = merged_;
+    merged.clear();
+    std::merge(found.begin(), found.begin() + before, found.begin() + before, found.end(),
+               std::back_inserter(merged), older);
+    found.swap(merged);
   }
-  std::sort(found.begin(), found.end(),
-            [](const Entry &a, const Entry &b) { return a.second > b.second; });
   found.erase(std::unique(found.begin(), found.end()), found.end());
-  for (const Entry &e : found)
-    out.push_back(e.first);
+  for (auto e = found.rbegin(); e != found.rend(); ++e)
+    out.push_back(e->first);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Closing the debugger with and without the question, during a step, and
 // the ends of a process and of the program.
 #include "capability_script.hpp"
+#include "model/application.hpp"
 #include "services/ui_events.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
@@ -8,6 +9,7 @@
 
 #include <iapp.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -143,6 +145,63 @@ TEST_F(CloseSession, TheLastProcessEndingOnAnEngineThatCanNeitherLoadNorAttachCl
   control_->processEnded();
   EXPECT_TRUE(fakes::called("rebuildProcessList()"));
   EXPECT_FALSE(fakes::called("openStartupDialog()"));
+}
+
+// A message-only window whose one message releases the completion the fake
+// toolkit holds: queued behind other messages, it lets them be taken first.
+HWND releasingWindow() {
+  static HWND window = [] {
+    WNDCLASSA type{};
+    type.lpfnWndProc = [](HWND handle, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+      if (message != WM_APP)
+        return DefWindowProcA(handle, message, wparam, lparam);
+      tkfake::releaseHeld();
+      return 0;
+    };
+    type.lpszClassName = "SuiReleasesHeldCompletion";
+    RegisterClassA(&type);
+    return CreateWindowExA(0, type.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                           nullptr);
+  }();
+  return window;
+}
+
+// The end of the program can be reported twice: a window that asks the
+// engine something while the end is told gets a reply that still gives the
+// end as the stop reason. The second report, taken by the wait for the
+// first one's stop, must not start the toolkit's session data again under
+// the command the toolkit is carrying out (that frees what the command
+// writes), nor ask for the next program a second time.
+TEST_F(CloseSession, AnEndReportedTwiceRestartsTheToolkitOnceAfterTheStop) {
+  engine({{"cms_fct_general_functions", 1u << 22}});
+  fakes::parts().makeApplication = [](SessionServices &services) -> std::unique_ptr<Application> {
+    return std::make_unique<DebuggeeApplication>(services);
+  };
+  fakes::parts().createApplication(*control_);
+  fakes::calls().clear();
+  ASSERT_TRUE(tkfake::loadScript("call dba_stop hold\n"));
+  control_->sendEvent(UIEV_PROCESS_ENDED);
+  control_->sendEvent(UIEV_PROCESS_ENDED);
+  // The stop's completion comes after the second report.
+  PostMessageA(releasingWindow(), WM_APP, 0, 0);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+
+  const std::vector<std::string> calls = tkfake::calls();
+  const auto stop = std::find_if(calls.begin(), calls.end(),
+                                 [](const std::string &c) { return c.rfind("dba_stop(", 0) == 0; });
+  const auto done = std::find(stop, calls.end(), "post(message=1025, param1=0x00000005)");
+  ASSERT_NE(done, calls.end()) << ::testing::PrintToString(calls);
+  EXPECT_EQ(std::vector<std::string>(stop + 1, done), std::vector<std::string>{})
+      << "nothing is asked of the toolkit while the stop is outstanding";
+  EXPECT_EQ(std::count(done, calls.end(), "dbs_start(handle=0)"), 1)
+      << ::testing::PrintToString(calls);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string &c) { return c.rfind("dba_stop(", 0) == 0; }),
+            1);
+  EXPECT_EQ(fakes::count("openStartupDialog()"), 1u) << "one end, one question for what next";
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
 }
 
 TEST_F(CloseSession, TheProgramEndedAnswerStartsItAgain) {

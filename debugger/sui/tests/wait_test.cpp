@@ -155,20 +155,59 @@ TEST_F(Wait, MouseReleasesAndDeferredEventsByRequestCode) {
     heldRequest(row.code);
     post(WM_LBUTTONUP, 1);
     post(WM_LBUTTONUP, 2);
-    control_->postEvent(UIEV_PROCESS_ENDED);
+    control_->postEvent(UIEV_SET_ALL_BREAKPOINTS_ENABLED, 1);
     releaseFromLoop();
     control_->waitForEngineReply(row.code, nullptr, 1, 1, 1);
     const size_t insideMouse = static_cast<size_t>(std::count_if(
         seen().begin(), seen().end(), [](const Seen &s) { return s.message == WM_LBUTTONUP; }));
     EXPECT_EQ(insideMouse, row.mouseInside ? 2u : 0u);
-    EXPECT_EQ(fakes::count("processEnded()"), row.deferredInside ? 1u : 0u);
+    EXPECT_EQ(fakes::count("setAllBreakpointsEnabled(1)"), row.deferredInside ? 1u : 0u);
     pump();
     std::vector<WPARAM> order;
     for (const Seen &s : seen())
       if (s.message == WM_LBUTTONUP)
         order.push_back(s.wparam);
     EXPECT_EQ(order, (std::vector<WPARAM>{1, 2})) << "in order, once each";
-    EXPECT_EQ(fakes::count("processEnded()"), 1u) << "handed over exactly once";
+    EXPECT_EQ(fakes::count("setAllBreakpointsEnabled(1)"), 1u) << "handed over exactly once";
+  }
+}
+
+// The events that restart the engine side reach the control object during a
+// wait, sent or posted, but are handled once the last outstanding request
+// has been processed: the restart starts the toolkit's session data again,
+// which the request's command is still writing.
+TEST_F(Wait, EventsThatRestartTheEngineSideWaitForTheOutstandingRequests) {
+  struct Row {
+    unsigned number;
+    const char *handler;
+  };
+  for (const Row row : {Row{UIEV_PROCESS_ENDED, "processEnded()"},
+                        Row{UIEV_RESTART_PROGRAM, "restartAfterEnd()"}}) {
+    SCOPED_TRACE(row.handler);
+    fakes::calls().clear();
+    heldRequest(REQ_VIEW_LINES);
+    control_->sendEvent(row.number);
+    control_->postEvent(row.number);
+    // A request made while the reply is processed: its wait takes them too.
+    bool nested = false;
+    fakes::settings().onProcessReply = [this, row, &nested] {
+      if (nested)
+        return;
+      nested = true;
+      heldRequest(REQ_STOP);
+      control_->sendEvent(row.number);
+      releaseFromLoop();
+      control_->waitForEngineReply(REQ_STOP, nullptr, 0, 1, 1);
+      EXPECT_EQ(fakes::count(row.handler), 0u) << "the outer request is still outstanding";
+    };
+    releaseFromLoop();
+    control_->waitForEngineReply(REQ_VIEW_LINES, nullptr, 1, 1, 1);
+    EXPECT_EQ(fakes::count(row.handler), 0u);
+    EXPECT_TRUE(fakes::called("processReply(1,1,6,0)")) << ::testing::PrintToString(fakes::calls());
+    pump();
+    fakes::settings().onProcessReply = nullptr;
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(fakes::count(row.handler), 3u) << "each handled once, after the wait";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "dwarf_call_sites.hpp"
 
+#include "dbgtwin/twin_records.hpp"
 #include "dwarf_locations.hpp"
 #include "elf_program.hpp"
 
@@ -130,15 +131,30 @@ std::optional<Bytes> call_site(Dwarf_Die *die, const Bytes &frame_base) {
     const int tag = dwarf_tag(&child);
     if (tag != DW_TAG_call_site_parameter && tag != gnu_call_site_parameter)
       continue;
+    // Passed in a register, or a parameter the called copy of its function
+    // does not receive, named by its entry.
     std::optional<Bytes> place = expression_at(&child, DW_AT_location, at);
-    if (!place || place->size() != 1 || (*place)[0] < DW_OP_reg0 || (*place)[0] > DW_OP_reg31)
-      continue; // only what is passed in a register is looked for
+    std::optional<uint32_t> key;
+    Dwarf_Attribute attribute;
+    Dwarf_Die parameter;
+    if (!place && dwarf_attr(&child, DW_AT_call_parameter, &attribute) != nullptr &&
+        dwarf_formref_die(&attribute, &parameter) != nullptr)
+      key = parameter_key(&parameter);
+    const bool in_register =
+        place && place->size() == 1 && (*place)[0] >= DW_OP_reg0 && (*place)[0] <= DW_OP_reg31;
+    if (!in_register && !key)
+      continue; // only what is passed in a register, or named, is looked for
     std::optional<Bytes> value = expression_at(&child, DW_AT_call_value, at);
     if (!value)
       value = expression_at(&child, gnu_call_site_value, at);
     if (!value || count == UINT16_MAX)
       continue;
-    put8(parameters, static_cast<uint8_t>((*place)[0] - DW_OP_reg0));
+    if (in_register) {
+      put8(parameters, static_cast<uint8_t>((*place)[0] - DW_OP_reg0));
+    } else {
+      put8(parameters, records::named_parameter);
+      put32(parameters, *key);
+    }
     put_expression(parameters, *value);
     ++count;
   }

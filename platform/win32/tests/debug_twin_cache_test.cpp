@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,25 +100,82 @@ TEST_F(Debug_Twin_Cache, AChangedProgramGetsANewTwinAndTheOldOneGoes) {
   EXPECT_EQ(cached_twins(), 1u);
 }
 
-// A new build of the writer (its file changed) writes the twin again: a twin an
-// older writer left is not answered.
-TEST_F(Debug_Twin_Cache, ANewBuildOfTheWriterGetsANewTwin) {
+// The file of the twin writer's library, as the loader found it.
+std::string writer_file() {
+  Dl_info writer{};
+  if (dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &writer) == 0 ||
+      writer.dli_fname == nullptr)
+    return {};
+  return writer.dli_fname;
+}
+
+// The build ID readelf reads from a file's notes.
+std::string readelf_build_id(const std::string &file) {
+  std::FILE *out = ::popen(("readelf -n '" + file + "'").c_str(), "r");
+  if (out == nullptr)
+    return {};
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+    text.append(chunk, n);
+  ::pclose(out);
+  const std::string label = "Build ID: ";
+  const size_t at = text.find(label);
+  if (at == std::string::npos)
+    return {};
+  const size_t from = at + label.size();
+  return text.substr(from, text.find_first_of(" \n", from) - from);
+}
+
+// The last part of a twin's folder name: the writer's build.
+std::string writer_part(const std::string &twin) {
+  const std::string folder = fs::path(twin).parent_path().filename().string();
+  return folder.substr(folder.rfind('-') + 1);
+}
+
+// The writer is named by its library's build ID (what readelf reads there), not by
+// its file's time: a build beside the running program may touch or replace that file.
+TEST_F(Debug_Twin_Cache, TheWriterIsNamedByItsBuildIdNotByItsFile) {
+  const std::string library = writer_file();
+  ASSERT_FALSE(library.empty());
+  const std::string build_id = readelf_build_id(library);
+  ASSERT_EQ(build_id.size(), 40u) << library;
   const std::string first = image_name(program_);
   ASSERT_FALSE(first.empty());
-  Dl_info writer{};
-  ASSERT_NE(dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &writer), 0);
-  ASSERT_NE(writer.dli_fname, nullptr);
+  EXPECT_EQ(writer_part(first), build_id) << first;
+  const auto made = fs::last_write_time(first);
+
   struct stat info {};
-  ASSERT_EQ(::stat(writer.dli_fname, &info), 0);
+  ASSERT_EQ(::stat(library.c_str(), &info), 0);
   // Its times are put back as they were, to the nanosecond, so the build sees no change.
+  struct Put_Back {
+    const std::string &file;
+    const timespec times[2];
+    ~Put_Back() { ::utimensat(AT_FDCWD, file.c_str(), times, 0); }
+  } put_back{library, {info.st_atim, info.st_mtim}};
   const timespec later[2] = {info.st_atim, {info.st_mtim.tv_sec + 10, info.st_mtim.tv_nsec}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, writer.dli_fname, later, 0), 0);
-  const std::string second = image_name(program_);
-  const timespec before[2] = {info.st_atim, info.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, writer.dli_fname, before, 0), 0);
-  ASSERT_FALSE(second.empty());
-  EXPECT_NE(second, first);
-  EXPECT_FALSE(fs::exists(first));
+  ASSERT_EQ(::utimensat(AT_FDCWD, library.c_str(), later, 0), 0);
+  EXPECT_EQ(image_name(program_), first);
+  EXPECT_EQ(fs::last_write_time(first), made);
+  EXPECT_EQ(cached_twins(), 1u);
+}
+
+// A twin an older writer left (another build in the folder's name) is not answered:
+// the twin is written again and the old one goes.
+TEST_F(Debug_Twin_Cache, ATwinAnOlderWriterLeftIsNotAnswered) {
+  const std::string current = image_name(program_);
+  ASSERT_FALSE(current.empty());
+  const fs::path folder = fs::path(current).parent_path();
+  std::string name = folder.filename().string();
+  name.replace(name.rfind('-') + 1, std::string::npos, std::string(40, '0'));
+  const fs::path older = folder.parent_path() / name;
+  fs::rename(folder, older);
+  std::ofstream(older / fs::path(current).filename(), std::ios::trunc) << "an older twin";
+  EXPECT_EQ(image_name(program_), current);
+  const std::string written = (folder_ / "written.exe").string();
+  ASSERT_TRUE(dbgtwin::write_twin(program_, written).written);
+  EXPECT_EQ(contents(current), contents(written));
+  EXPECT_FALSE(fs::exists(older));
   EXPECT_EQ(cached_twins(), 1u);
 }
 

@@ -135,6 +135,10 @@ private:
     LinkCell *head = nullptr;
     uint64_t next = 0;
     std::unordered_map<LinkCell *, uint64_t> live;
+    // Whether the entry of each number above `base` is live, by number: what a query
+    // scans the lists with (the numbers up to `base` went when the index was emptied).
+    uint64_t base = 0;
+    std::vector<uint8_t> alive;
     std::unordered_map<const IlSymbol *, std::vector<Entry>> by_symbol;
     std::vector<Entry> general;
     std::unordered_multimap<const IlNode *, Entry> by_store;
@@ -142,13 +146,15 @@ private:
   Slot &slot(LinkCell **list);
   static void empty_slot(Slot &slot);
   void enter(Slot &slot, LinkCell *cell);
-  void collect(Slot &slot, std::vector<Entry> &entries, std::vector<Entry> &found);
+  static void collect(Slot &slot, std::vector<Entry> &entries, std::vector<Entry> &found);
+  static void forget(Slot &slot, LinkCell *cell);
   Slot slots_[2];
   // Kept from one query to the next so that a query allocates nothing: the
   // symbols of the store entered, of the node asked about, and the answer.
   std::vector<const IlSymbol *> entry_symbols_;
   std::vector<const IlSymbol *> query_symbols_;
   std::vector<Entry> found_;
+  std::vector<Entry> merged_;
 };
 
 struct WalkState {

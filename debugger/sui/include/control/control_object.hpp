@@ -304,6 +304,11 @@ private:
 
   class TimerHandler;
   void completionReceived(const UserMessageEvent &event);
+  // Whether the event NUMBER, which restarts the engine side, is kept for
+  // later (or dropped) instead of being handled now.
+  bool holdsEngineRestart(unsigned number);
+  // Sends the events kept while requests were outstanding, once none is.
+  void sendHeldEvents();
   void shutDown();
   void step(int stepKind, unsigned long threadId, unsigned long view);
   void showRunningState();
@@ -312,6 +317,10 @@ private:
   enum class Execution { run, step, location };
   Execution execution_ = Execution::run;
   std::string eventText_;
+  // The events that restart the engine side, kept while a request is
+  // outstanding.
+  std::vector<unsigned> heldEvents_;
+  bool restartingEngineSide_ = false;
 
   SessionPartMaker &parts_;
   std::unique_ptr<EngineTK> engineBinding_;

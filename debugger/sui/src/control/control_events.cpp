@@ -29,6 +29,27 @@ void ControlObjectWindow::completionReceived(const UserMessageEvent &event) {
     startReplyTimer();
 }
 
+// A wait hands over the events posted meanwhile, these too. Restarting the
+// engine side then would start the toolkit's session data again while its
+// command thread still works on the request under way: they wait for the
+// last outstanding request. An end reported during a restart is the end of
+// what the restart ends: it is not handled again.
+bool ControlObjectWindow::holdsEngineRestart(unsigned number) {
+  if (number == UIEV_PROCESS_ENDED && restartingEngineSide_)
+    return true;
+  if (requestStack.empty())
+    return false;
+  heldEvents_.push_back(number);
+  return true;
+}
+
+void ControlObjectWindow::sendHeldEvents() {
+  const std::vector<unsigned> held = std::move(heldEvents_);
+  heldEvents_.clear();
+  for (const unsigned number : held)
+    sendEvent(number);
+}
+
 void ControlObjectWindow::showRunningState() {
   if (sessionWindow != nullptr)
     sessionWindow->setToolBarRunning(1);
@@ -92,7 +113,8 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
       sessionWindow->restoreFromMinimized();
     break;
   case UIEV_PROCESS_ENDED:
-    processEnded();
+    if (!holdsEngineRestart(UIEV_PROCESS_ENDED))
+      processEnded();
     break;
   case UIEV_DETACH_PROCESS:
     detachProcess(p1);
@@ -107,7 +129,8 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     switchProcess(p1);
     break;
   case UIEV_RESTART_PROGRAM:
-    restartAfterEnd();
+    if (!holdsEngineRestart(UIEV_RESTART_PROGRAM))
+      restartAfterEnd();
     break;
   case UIEV_EXIT_NO_CONFIRM:
     closeDebugger(false);

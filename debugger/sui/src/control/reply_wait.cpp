@@ -128,5 +128,7 @@ uint16_t ControlObjectWindow::waitForEngineReply(int code, void *target, int app
   popRequest();
   if (inReplyDialog != 0 && code == REQ_VIEW_LINES)
     requestPending = 1;
+  if (requestStack.empty())
+    sendHeldEvents();
   return rc;
 }

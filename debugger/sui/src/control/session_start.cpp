@@ -147,6 +147,8 @@ void ControlObjectWindow::syncEngineBreakpointSettings() {
 }
 
 void ControlObjectWindow::restartEngineSide() {
+  const bool wasRestarting = restartingEngineSide_;
+  restartingEngineSide_ = true;
   if (application_ != nullptr)
     parts_.destroyApplication();
   if (sessionWindow != nullptr) {
@@ -155,6 +157,7 @@ void ControlObjectWindow::restartEngineSide() {
   }
   engineBinding()->startToolkit();
   engineBinding()->restoreInitialization();
+  restartingEngineSide_ = wasRestarting;
 }
 
 void ControlObjectWindow::prepareAndStart() {

@@ -62,6 +62,26 @@ uint32_t exception_for(int signal) {
   }
 }
 
+// The inverse of exception_for.
+int host_signal_of(uint32_t code) {
+  switch (code) {
+  case EXCEPTION_ACCESS_VIOLATION:
+    return SIGSEGV;
+  case EXCEPTION_IN_PAGE_ERROR:
+    return SIGBUS;
+  case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    return SIGFPE;
+  case EXCEPTION_ILLEGAL_INSTRUCTION:
+    return SIGILL;
+  case EXCEPTION_BREAKPOINT:
+    return SIGTRAP;
+  default:
+    return code > EXCEPTION_HOST_SIGNAL_BASE && code - EXCEPTION_HOST_SIGNAL_BASE < 65
+               ? static_cast<int>(code - EXCEPTION_HOST_SIGNAL_BASE)
+               : 0;
+  }
+}
+
 std::string hex_text(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%x", value);
@@ -1344,3 +1364,7 @@ void QemuTarget::post_next_locked() {
 }
 
 } // namespace win32::debug
+
+extern "C" int WINAPI OrxHostSignalOfException(DWORD code) {
+  return win32::debug::host_signal_of(code);
+}

@@ -3,7 +3,9 @@
 // when they have none) into a folder below the configuration
 // folder, named for the program's path, size and modification time and for
 // the build of the library that writes them, so that a changed program, or a
-// new writer, gets a new twin and the old one goes.
+// new writer, gets a new twin and the old one goes. The writer is named by the
+// build ID of the library loaded in this process, which nothing done to its
+// file while the program runs can change.
 #include "debug/debug_twin_cache.h"
 #include "files/path_resolve.h"
 #include "processes/process_command_line.h"
@@ -12,18 +14,23 @@
 #include <dbgtwin.hpp>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace win32::debug {
 
 namespace {
 
-// FNV-1a: the same name for the same path in every run.
+// FNV-1a: the same digest for the same text in every run.
 uint64_t path_hash(const std::string &text) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (unsigned char c : text) {
@@ -51,15 +58,80 @@ void remove_older(const std::filesystem::path &cache, const std::string &prefix,
   }
 }
 
-// The size and modification time of the file that holds the twin writer.
-uint64_t writer_build() {
-  Dl_info info{};
-  struct stat file {};
-  if (dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &info) == 0 ||
-      info.dli_fname == nullptr || ::stat(info.dli_fname, &file) != 0)
+std::string hex_bytes(const unsigned char *bytes, size_t size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < size; ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+  }
+  return text;
+}
+
+// The GNU build ID among the notes of a loaded segment, or empty.
+std::string build_id_note(const unsigned char *notes, size_t size, size_t align) {
+  const auto aligned = [align](size_t n) { return (n + align - 1) / align * align; };
+  size_t at = 0;
+  while (at + sizeof(ElfW(Nhdr)) <= size) {
+    ElfW(Nhdr) header;
+    std::memcpy(&header, notes + at, sizeof header);
+    const size_t name = at + sizeof header;
+    const size_t desc = name + aligned(header.n_namesz);
+    if (desc + header.n_descsz > size)
+      break;
+    if (header.n_type == NT_GNU_BUILD_ID && header.n_namesz == 4 &&
+        std::memcmp(notes + name, "GNU", 4) == 0 && header.n_descsz > 0)
+      return hex_bytes(notes + desc, header.n_descsz);
+    at = desc + aligned(header.n_descsz);
+  }
+  return {};
+}
+
+struct Writer_Image {
+  ElfW(Addr) address;
+  std::string build_id;
+};
+
+// Called for each loaded object: the build ID of the one that holds the address.
+int find_build_id(dl_phdr_info *info, size_t, void *data) {
+  Writer_Image &writer = *static_cast<Writer_Image *>(data);
+  bool holds = false;
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+    const ElfW(Addr) start = info->dlpi_addr + segment.p_vaddr;
+    holds |= segment.p_type == PT_LOAD && writer.address >= start &&
+             writer.address < start + segment.p_memsz;
+  }
+  if (!holds)
     return 0;
-  return path_hash(std::to_string(file.st_size) + " " + std::to_string(file.st_mtim.tv_sec) + "." +
-                   std::to_string(file.st_mtim.tv_nsec));
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum && writer.build_id.empty(); ++i) {
+    const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+    if (segment.p_type == PT_NOTE)
+      writer.build_id =
+          build_id_note(reinterpret_cast<const unsigned char *>(info->dlpi_addr + segment.p_vaddr),
+                        segment.p_memsz, segment.p_align == 8 ? 8 : 4);
+  }
+  return 1;
+}
+
+// The build of the twin writer, found once: the build ID of its library as it
+// is loaded, or without one the digest of the library's file as first read.
+std::string find_writer_build() {
+  Writer_Image writer{reinterpret_cast<ElfW(Addr)>(&dbgtwin::write_twin), {}};
+  dl_iterate_phdr(find_build_id, &writer);
+  if (!writer.build_id.empty())
+    return writer.build_id;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &info) == 0 ||
+      info.dli_fname == nullptr)
+    return hex(0);
+  std::ifstream in(info.dli_fname, std::ios::binary);
+  return hex(path_hash(std::string(std::istreambuf_iterator<char>(in), {})));
+}
+
+const std::string &writer_build() {
+  static const std::string build = find_writer_build();
+  return build;
 }
 
 } // namespace
@@ -79,7 +151,7 @@ std::string cached(const std::string &program, dbgtwin::Image_Kind kind) {
   const std::string key = prefix + hex(static_cast<uint64_t>(info.st_size)) + "-" +
                           hex(static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
                               static_cast<uint64_t>(info.st_mtim.tv_nsec)) +
-                          "-" + hex(writer_build());
+                          "-" + writer_build();
   const std::filesystem::path cache = std::filesystem::path(config_directory()) / "dbgtwin";
   const std::filesystem::path twin = cache / key / (real.filename().string() + ".exe");
   if (std::filesystem::is_regular_file(twin, error))
