@@ -71,6 +71,8 @@ struct Shown {
   DWORD boxes = 0;
   // The active window of its thread.
   bool active = false;
+  // Being shown with the keys, which it has not yet.
+  bool activating = false;
   RECT rect{};
   std::string title;
   // What of the window's own frame a window manager's decorations stand
@@ -106,6 +108,7 @@ std::optional<Shown> shown(HWND handle) {
   s.boxes = window.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   auto queue = queue_of_locked(window.thread);
   s.active = queue && queue->active == handle;
+  s.activating = window.showingActive && !s.active;
   s.rect = window.rect;
   s.title = window.text;
   if (s.topLevel)
@@ -730,6 +733,11 @@ bool to_be_shown(HWND window) {
 // On the presenter's thread: makes the screen window follow the core's.
 void follow(HWND handle) {
   const auto s = shown(handle);
+  // A window the program shows with the keys is visible a moment before it
+  // is active: shown then, it would not have the focus, and a window manager
+  // gives it none later. It comes with its activation.
+  if (s && s->visible && s->activating)
+    return;
   auto it = screens().find(key(handle));
   if (!s || !s->topLevel || !s->visible) {
     if (it == screens().end())

@@ -49,6 +49,8 @@ struct Window {
   std::string text;
   RECT rect{}; // in the parent's client coordinates (the screen's at top level)
   bool visible = false;
+  // Top level, shown with the keys and not active yet: the screen waits.
+  bool showingActive = false;
   bool enabled = true;
   DWORD helpId = 0;
   HWND lastFocus = nullptr; // top level: the window within it that last had the focus
