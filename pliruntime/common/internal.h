@@ -52,8 +52,15 @@ void digits_divmod(const Digits &a, const Digits &b, Digits &q, Digits &r);
 // FLOAT helpers.
 int float_size(const PLI_DESCRIPTOR *d);
 long double load_ieee(const void *value, const PLI_DESCRIPTOR *d);
-// Rounds v to the IEEE format of d and stores it.
+// Rounds v to the IEEE format of d and stores it. A finite v beyond the
+// format's range raises OVERFLOW, a non-zero one below its smallest normal
+// value UNDERFLOW; the processor's masked result is stored when the ON-unit
+// returns.
 void store_ieee(void *target, const PLI_DESCRIPTOR *d, long double v);
+// The conditions of an extended result r made from finite operands: OVERFLOW
+// when it is infinite, UNDERFLOW when it is below the smallest normal value
+// (or 0, where NONZERO says the exact result is not).
+void check_extended_range(long double r, bool nonzero);
 // Distance from a FLOAT part to the next (extended parts occupy 16 bytes).
 int part_size(const PLI_DESCRIPTOR *d);
 void store_extended(void *target, long double v);

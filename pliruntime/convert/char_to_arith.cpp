@@ -2,7 +2,9 @@
 // or binary constants.
 #include "char_side.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 using namespace pli;
@@ -12,12 +14,13 @@ namespace {
 constexpr PLI_DESCRIPTOR kExtendedBinary = {{PLI_TYPE_FLOAT, 0x12, 54, 0x80}};
 constexpr PLI_DESCRIPTOR kExtendedDecimal = {{PLI_TYPE_FLOAT, 0x16, 33, 0x80}};
 
-// Short and long IEEE targets take the correctly rounded value of the scanned
-// constant; false when the value lies outside the target's range.
+// IEEE targets take the correctly rounded value of the scanned
+// constant; false when the value lies outside the target's normal range (the
+// way through an extended value raises its condition).
 bool to_ieee(const char *digits, int32_t length, int32_t exponent, void *t,
              const PLI_DESCRIPTOR *td, const CharSide &side) {
   uint8_t f = td->arith.flags;
-  if (f & (PLI_FLAG_HEX | PLI_FLAG_EXTENDED))
+  if (f & PLI_FLAG_HEX)
     return false;
   char text[64];
   int n = 0;
@@ -25,27 +28,38 @@ bool to_ieee(const char *digits, int32_t length, int32_t exponent, void *t,
     text[n++] = static_cast<char>(side.in(static_cast<uint8_t>(digits[i])));
   auto [end, ec] = std::to_chars(text + n, text + sizeof text, exponent);
   (void)ec;
-  int size = (f & PLI_FLAG_LONG) ? 8 : 4;
+  int size = (f & PLI_FLAG_EXTENDED) ? 10 : (f & PLI_FLAG_LONG) ? 8 : 4;
   std::memmove(text + n + 1, text + n, end - (text + n));
   text[n] = 'e';
   end += 1;
-  uint8_t value[8];
-  if (size == 8) {
+  uint8_t value[10];
+  const bool zero = std::all_of(text, text + n, [](char c) { return c == '0'; });
+  if (size == 10) {
+    long double x = 0;
+    if (std::from_chars(text, end, x).ec != std::errc() || (!zero && !std::isnormal(x)))
+      return false;
+    std::memcpy(value, &x, 10);
+  } else if (size == 8) {
     double x = 0;
-    if (std::from_chars(text, end, x).ec != std::errc())
+    if (std::from_chars(text, end, x).ec != std::errc() || (!zero && !std::isnormal(x)))
       return false;
     std::memcpy(value, &x, 8);
   } else {
     float x = 0;
-    if (std::from_chars(text, end, x).ec != std::errc())
+    if (std::from_chars(text, end, x).ec != std::errc() || (!zero && !std::isnormal(x)))
       return false;
     std::memcpy(value, &x, 4);
   }
   auto *target = static_cast<uint8_t *>(t);
   std::memcpy(target, value, size);
   if (f & PLI_FLAG_COMPLEX)
-    std::memset(target + size, 0, size);
+    std::memset(target + (size == 10 ? 16 : size), 0, size);
   return true;
+}
+
+bool nonzero(const char *digits, int32_t length, const CharSide &side) {
+  return std::any_of(digits, digits + length,
+                     [&side](char c) { return side.in(static_cast<uint8_t>(c)) != '0'; });
 }
 
 void to_float(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,
@@ -61,6 +75,7 @@ void to_float(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd,
       return;
     pliScannedToBcdE(digits, length, exponent, &work);
     pliBcdToFloatE(&work, &value);
+    check_extended_range(value, nonzero(digits, length, side));
     store_extended(temp, value);
     ORXPHYFF(temp, &kExtendedDecimal, t, td);
   } else {
@@ -69,6 +84,7 @@ void to_float(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd,
       return;
     pliScannedToBcd(digits, length, exponent, &work);
     pliBcdToFloat(&work, &value);
+    check_extended_range(value, nonzero(digits, length, side));
     store_extended(temp, value);
     ORXPCYFF(temp, &kExtendedDecimal, t, td);
   }

@@ -308,8 +308,10 @@ bool binary_constant(const Field &f, const CharSide &side, long double &value) {
         return fail(i);
       e = e * 10 + (side.in(f.data[i]) - '0');
     }
-    if (v != 0)
+    if (v != 0) {
       v = std::ldexp(v, minus ? -e : e);
+      check_extended_range(v, true);
+    }
   }
   if (i < end && !(i + 1 == end && (side.in(f.data[i]) == 'B' || side.in(f.data[i]) == 'b')))
     return fail(i);

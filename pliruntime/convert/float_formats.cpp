@@ -2,7 +2,9 @@
 // hexadecimal short, long and extended formats.
 #include "internal.h"
 
+#include <cfenv>
 #include <cmath>
+#include <limits>
 
 namespace pli {
 
@@ -36,17 +38,46 @@ long double load_ieee(const void *value, const PLI_DESCRIPTOR *d) {
   return x;
 }
 
+namespace {
+
+// V in the format T with the processor's exceptions masked, as its masked
+// response gives it: a program that unmasked them takes no trap here, the
+// condition is raised by the caller.
+template <class T> T narrowed(long double v) {
+  std::fenv_t held;
+  std::feholdexcept(&held);
+  volatile T x = static_cast<T>(v);
+  std::fesetenv(&held);
+  return x;
+}
+
+template <class T> void store_narrowed(void *target, long double v) {
+  const T x = narrowed<T>(v);
+  if (std::isfinite(v) && std::isinf(x))
+    ORXPERRC(PLI_OVERFLOW, 6, 32);
+  else if (std::isfinite(v) && v != 0 && std::fabs(x) < std::numeric_limits<T>::min())
+    ORXPERRC(PLI_UNDERFLOW, 7, 32);
+  std::memcpy(target, &x, sizeof x);
+}
+
+} // namespace
+
+void check_extended_range(long double r, bool nonzero) {
+  if (std::isinf(r))
+    ORXPERRC(PLI_OVERFLOW, 6, 32);
+  else if ((r != 0 && std::fabs(r) < std::numeric_limits<long double>::min()) ||
+           (r == 0 && nonzero))
+    ORXPERRC(PLI_UNDERFLOW, 7, 32);
+}
+
 void store_ieee(void *target, const PLI_DESCRIPTOR *d, long double v) {
   uint8_t f = d->arith.flags;
-  if (f & PLI_FLAG_EXTENDED) {
+  if (f & PLI_FLAG_EXTENDED)
     store_extended(target, v);
-  } else if (f & PLI_FLAG_LONG) {
-    double x = static_cast<double>(v);
-    std::memcpy(target, &x, 8);
-  } else {
-    float x = static_cast<float>(v);
-    std::memcpy(target, &x, 4);
-  }
+  else if (f & PLI_FLAG_LONG)
+    store_narrowed<double>(target, v);
+  else
+    store_narrowed<float>(target, v);
 }
 
 int part_size(const PLI_DESCRIPTOR *d) {

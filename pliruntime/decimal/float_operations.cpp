@@ -125,6 +125,10 @@ void ORXPZFPI(void *result, const PLI_DESCRIPTOR *dr, const void *a, const PLI_D
       r = {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
       break;
     default: {
+      if (y.re == 0 && y.im == 0) {
+        ORXPERZD();
+        return;
+      }
       if (!is_complex(dr)) {
         r = {x.re / y.re, 0};
         break;
@@ -132,6 +136,19 @@ void ORXPZFPI(void *result, const PLI_DESCRIPTOR *dr, const void *a, const PLI_D
       LD m = y.re * y.re + y.im * y.im;
       r = {(x.re * y.re + x.im * y.im) / m, (x.im * y.re - x.re * y.im) / m};
     }
+    }
+    // An extended result is the one computed: its range is checked here, a
+    // narrower one's as it is stored. A product or quotient of non-zero
+    // operands that came out 0 underflowed.
+    const bool finite = std::isfinite(x.re) && std::isfinite(x.im) && std::isfinite(y.re) &&
+                        std::isfinite(y.im);
+    const bool scaled = !is_complex(dr) && x.re != 0 &&
+                        (operation == kMultiply ? y.re != 0 : operation != kAdd &&
+                                                                  operation != kSubtract);
+    if (finite && (dr->arith.flags & PLI_FLAG_EXTENDED)) {
+      check_extended_range(r.re, scaled);
+      if (is_complex(dr))
+        check_extended_range(r.im, false);
     }
   }
   auto *out = static_cast<uint8_t *>(result);

@@ -38,6 +38,18 @@ PliGuardedFrame::PliGuardedFrame(std::string_view name, Notice notice, void *not
 
 PliGuardedFrame::~PliGuardedFrame() { kbrUnregisterFrame(&registration_); }
 
+void PliGuardedFrame::passOver(uint8_t code) {
+  units_[1].code = code;
+  units_[1].state = PLI_ONUNIT_ESTABLISHED;
+  units_[1].code_address = &PliGuardedFrame::nullUnit;
+  units_[1].frame = this;
+  const auto bit = static_cast<uint8_t>(0x80 >> (code % 8));
+  record_.onunit_mask[code / 8] |= bit;
+  block_.onunit_mask[code / 8] |= bit;
+}
+
+void PliGuardedFrame::nullUnit(const PLI_ONUNIT_ENTRY *, void *) {}
+
 intptr_t PliGuardedFrame::run(void (*body)(void *), void *context) {
   return kbrRunUnderResumePoint(&record_.resume_buffer, body, context) == 0 ? 0 : 1;
 }

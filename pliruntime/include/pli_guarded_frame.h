@@ -35,13 +35,19 @@ public:
 
   PLI_FRAME_RECORD *record() { return &record_; }
 
+  // A null ON-unit for CODE (ON CODE;): the raise of that condition returns
+  // and the body goes on, as PL/I's normal return from its unit does.
+  void passOver(uint8_t code);
+
 private:
   static void catchAll(const PLI_ONUNIT_ENTRY *unit, void *frame_address);
+  static void nullUnit(const PLI_ONUNIT_ENTRY *unit, void *frame_address);
 
   KBR_REGISTRATION registration_{};
   PLI_BLOCK_INFO block_{};
   PLI_FRAME_RECORD record_{};
-  PLI_ONUNIT_ENTRY units_[2]{};
+  // The catch-all, a null unit, the end of the table.
+  PLI_ONUNIT_ENTRY units_[3]{};
   uint8_t name_[2 + 64]{};
   Notice notice_;
   void *notice_context_;

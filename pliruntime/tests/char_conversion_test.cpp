@@ -20,7 +20,8 @@ namespace {
 
 struct Caught {
   int oncode = 0;
-  int bad = -1; // ONCHAR offset in the source
+  int bad = -1;       // ONCHAR offset in the source
+  int condition = 0;  // OVERFLOW (which leaves the conversion) or UNDERFLOW (which goes on)
   bool raised() const { return oncode != 0; }
 };
 
@@ -51,6 +52,11 @@ Caught run_converting(const char *source, const std::function<void()> &body) {
     c.bad = static_cast<int>(static_cast<const char *>(address) - source);
     frame.goTo(1);
   });
+  frame.on(PLI_OVERFLOW, [&] {
+    c.condition = PLI_OVERFLOW;
+    frame.goTo(1);
+  });
+  frame.on(PLI_UNDERFLOW, [&] { c.condition = PLI_UNDERFLOW; });
   frame.run(body);
   return c;
 }
@@ -436,11 +442,15 @@ TEST(CharOracle, CharacterToFloatLong) {
     std::istringstream in(line);
     std::string op, text, bits;
     in >> op >> text >> bits;
-    double got = to_long(text);
+    Caught caught;
+    double got = to_long(text, &caught);
     uint64_t raw;
     std::memcpy(&raw, &got, 8);
     char hexbits[20];
     std::snprintf(hexbits, sizeof hexbits, "%016llX", static_cast<unsigned long long>(raw));
+    if (caught.condition != 0)
+      std::snprintf(hexbits, sizeof hexbits, "%s",
+                    caught.condition == PLI_OVERFLOW ? "OVERFLOW" : "UNDERFLOW");
     if (bits != hexbits && failures++ < 5)
       ADD_FAILURE() << "seed " << seed << ": " << line << " got " << hexbits;
   }

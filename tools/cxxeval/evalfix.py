@@ -64,9 +64,8 @@ enum Colour { red, green = 5, blue };
 
 def program(exprs):
     out = ["#include <stdio.h>", "#include <string.h>", DECLS,
-           "// Comparisons are int in the evaluator, as in C.",
-           "template <class T> struct Held { typedef T type; };",
-           "template <> struct Held<bool> { typedef int type; };"]
+           "// Each value in its own type, a comparison's in C++'s bool.",
+           "template <class T> struct Held { typedef T type; };"]
     for ctype, _, value in ARITH:
         out.append("%s %s = %s;" % (ctype, ident(ctype), value))
         out.append("%s s_%s = 3;" % (ctype, ident(ctype)[2:]))

@@ -262,13 +262,46 @@ bool same_function(const std::string &engine, const std::string &gdb) {
          engine.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string::npos;
 }
 
+// Whether the engine's node says it has no value, all of it: an object kept nowhere is shown
+// with the members its type has, each without a value (one at least says so); LEAVES counts
+// those that say so.
+bool no_value_anywhere(const Engine_Node &node, size_t &leaves) {
+  if (node.tag == 3 || node.tag == 8) {
+    ++leaves;
+    return node.text == "No value is available.";
+  }
+  for (const Engine_Node &child : node.children)
+    if (!no_value_anywhere(child, leaves))
+      return false;
+  return node.tag == 4 || node.tag == 5 || node.tag == 11;
+}
+
+bool no_value_anywhere(const Engine_Node &node) {
+  size_t leaves = 0;
+  return no_value_anywhere(node, leaves) && leaves != 0;
+}
+
 // Both sides refuse the value: gdb with an error (not <optimized out>), the
-// engine refusing the expression or saying it has no value.
+// engine refusing the expression or saying it has no value (an aggregate's
+// every member saying so).
+// Whether no part of the engine's value could be read: an aggregate whose
+// every member says so, where gdb refuses the whole.
+bool nothing_read(const Engine_Node &node) {
+  if (node.tag == 3 || node.tag == 8)
+    return node.text == "The value cannot be read.";
+  if (node.children.empty())
+    return false;
+  return std::all_of(node.children.begin(), node.children.end(), nothing_read);
+}
+
 bool both_refuse(const Json &gdb, const Engine_Value &engine) {
   if (!gdb.has("e"))
     return false;
-  return engine.refused || ((engine.node.tag == 3 || engine.node.tag == 8) &&
-                            engine.node.text == "No value is available.");
+  return engine.refused ||
+         ((engine.node.tag == 3 || engine.node.tag == 8) &&
+          engine.node.text == "No value is available.") ||
+         ((engine.node.tag == 4 || engine.node.tag == 5 || engine.node.tag == 11) &&
+          (nothing_read(engine.node) || no_value_anywhere(engine.node)));
 }
 
 // Where the two lists of frames first differ; empty when they are the same.
@@ -361,155 +394,245 @@ std::string without_indices(const std::string &path) {
   return out;
 }
 
-bool left_out(const std::string &path, Unwritten *unwritten) {
+// The listed part PATH is, or -1.
+int left_out(const std::string &path, const Unwritten *unwritten) {
   if (unwritten == nullptr || path.empty())
-    return false;
+    return -1;
   const std::string plain = without_indices(path);
   for (size_t i = 0; i < unwritten->paths.size(); ++i) {
     const std::string &end = unwritten->paths[i];
     if (plain.size() >= end.size() &&
-        plain.compare(plain.size() - end.size(), end.size(), end) == 0) {
-      ++unwritten->skipped[i];
-      return true;
-    }
+        plain.compare(plain.size() - end.size(), end.size(), end) == 0)
+      return int(i);
   }
-  return false;
+  return -1;
+}
+
+} // namespace
+
+namespace {
+
+// A bool as gdb prints it: true, false, or the number its byte holds.
+std::string bool_text(int64_t value) {
+  return value == 1 ? "true" : value == 0 ? "false" : std::to_string(value);
+}
+
+// Each difference between gdb's value and the engine's, into OUT: those of every element and
+// member, past the first.
+void differences(const Json &gdb, const Engine_Node &engine, const std::string &path,
+                 Unwritten *unwritten, std::vector<std::string> &out) {
+  // A part left out is compared all the same: a row that no longer hides a difference is told.
+  if (const int part = left_out(path, unwritten); part >= 0) {
+    std::vector<std::string> hidden;
+    differences(gdb, engine, path, nullptr, hidden);
+    if (!hidden.empty())
+      ++unwritten->skipped[size_t(part)];
+    return;
+  }
+  const std::string at = path.empty() ? "" : path + ": ";
+  const bool shown = engine.tag == 3 || engine.tag == 8;
+  // A variable the compiler kept nowhere: the engine says it has no value.
+  if (gdb.has("gone")) {
+    if (!no_value_anywhere(engine))
+      out.push_back(at + "a value where gdb gives none (optimized out)");
+    return;
+  }
+  if (gdb.has("e")) {
+    out.push_back(at + gdb_failure(gdb));
+    return;
+  }
+  if (gdb.has("incomplete")) {
+    if (!shown || engine.text != "<incomplete type>")
+      out.push_back(at + "not an object of an incomplete type");
+    return;
+  }
+  if (gdb.has("i")) {
+    auto number = shown ? integer(engine.text) : std::nullopt;
+    if (!number) {
+      out.push_back(at + "not an integer");
+      return;
+    }
+    if (engine.tag == 8) {
+      out.push_back(at + "an integer shown as a pointer");
+      return;
+    }
+    const int64_t size = gdb["z"].number;
+    const int64_t expected = gdb["i"].number;
+    const bool same = number->as_character
+                          ? truncated(number->value, size) == truncated(expected, size)
+                          : number->value == expected;
+    if (!same) {
+      out.push_back(at + std::to_string(number->value) + " where gdb gives " +
+                    std::to_string(expected));
+      return;
+    }
+    if (gdb.has("bool")) {
+      if (trimmed(engine.text) != bool_text(expected))
+        out.push_back(at + "a bool shown as " + trimmed(engine.text));
+      return;
+    }
+    // Characters may show as characters; wider integers as numbers.
+    if (number->as_character && size > 1) {
+      out.push_back(at + "an integer shown as a character");
+      return;
+    }
+    const std::string &name = gdb["name"].text;
+    const bool named =
+        !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+    if (named && number->enumerator != name)
+      out.push_back(
+          at + (number->enumerator.empty() ? "no enumerator" : "enumerator " + number->enumerator) +
+          " where gdb gives " + name);
+    return;
+  }
+  if (gdb.has("a")) {
+    // A character pointer may show the string it points to.
+    if (auto text = string_literal(engine.text);
+        text && gdb["str"].kind == Json::Kind::text && !gdb.has("ref")) {
+      if (!shows_string(engine.text, *text, bytes_of(gdb["str"].text)))
+        out.push_back(at + "another string than the pointer's");
+      return;
+    }
+    std::string text = shown ? trimmed(engine.text) : std::string();
+    // A reference gdb shows by its address, "@0x...".
+    if (gdb.has("ref")) {
+      if (text.rfind('@', 0) != 0) {
+        out.push_back(at + "not a reference's address");
+        return;
+      }
+      text.erase(0, 1);
+    }
+    auto address = shown ? dbgdiff::address(text) : std::nullopt;
+    if (!address)
+      out.push_back(at + "not an address");
+    else if (*address != uint64_t(uint32_t(gdb["a"].number)))
+      out.push_back(at + "another address");
+    return;
+  }
+  if (gdb.has("f")) {
+    const std::optional<Shown_Float> ours = floating(engine.tag == 3 ? engine.text : "");
+    const std::optional<Shown_Float> theirs = floating(gdb["f"].text);
+    if (!ours)
+      out.push_back(at + "not a floating value");
+    // A long double whose bits are no number the processor takes (an
+    // unnormal): the processor loads it as a NaN.
+    else if (gdb["f"].text == "<invalid float value>") {
+      if (!std::isnan(ours->value))
+        out.push_back(at + "a number where the bits are none");
+    } else if (!theirs)
+      out.push_back(at + "gdb's text is no floating value");
+    else if (!same_floating(*ours, *theirs))
+      out.push_back(at + "another floating value");
+    return;
+  }
+  if (gdb.has("s")) {
+    const std::string bytes = bytes_of(gdb["s"].text);
+    if (engine.tag == 3) {
+      auto text = string_literal(engine.text);
+      if (!text)
+        out.push_back(at + "not a string");
+      else if (!shows_string(engine.text, *text, bytes.substr(0, bytes.find('\0'))))
+        out.push_back(at + "another string");
+      return;
+    }
+    if (engine.tag != 5) {
+      out.push_back(at + "not an array of characters");
+      return;
+    }
+    if (engine.count != bytes.size())
+      out.push_back(at + std::to_string(engine.count) + " elements where gdb gives " +
+                    std::to_string(bytes.size()));
+    for (size_t i = 0; i < engine.children.size() && i < bytes.size(); ++i) {
+      const Engine_Node &element = engine.children[i];
+      auto code = element.tag == 3 ? integer(element.text) : std::nullopt;
+      if (!code || truncated(code->value, 1) != static_cast<unsigned char>(bytes[i]))
+        out.push_back(path + "[" + std::to_string(i) + "]: another character");
+    }
+    return;
+  }
+  if (gdb.has("arr")) {
+    if (engine.tag != 5) {
+      out.push_back(at + "not an array");
+      return;
+    }
+    const int64_t count = gdb["n"].number;
+    if (int64_t(engine.count) != count)
+      out.push_back(at + std::to_string(engine.count) + " elements where gdb gives " +
+                    std::to_string(count));
+    const std::vector<Json> &items = gdb["arr"].items;
+    if (engine.children.size() < items.size())
+      out.push_back(at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
+                    std::to_string(items.size()) + " elements");
+    for (size_t i = 0; i < items.size() && i < engine.children.size(); ++i)
+      differences(items[i], engine.children[i], path + "[" + std::to_string(i) + "]", unwritten,
+                  out);
+    return;
+  }
+  if (gdb.has("m")) {
+    if (engine.tag != 4 && engine.tag != 11) {
+      out.push_back(at + "not a structure");
+      return;
+    }
+    std::vector<Json> members;
+    flatten_unnamed(gdb["m"].items, members);
+    // A class node lists its members, then its base classes.
+    auto is_base = [](const Json &member) {
+      return member.items.size() > 2 && member.items[2].kind == Json::Kind::boolean;
+    };
+    if (engine.tag == 11)
+      std::stable_partition(members.begin(), members.end(),
+                            [&](const Json &member) { return !is_base(member); });
+    if (engine.count != members.size())
+      out.push_back(at + std::to_string(engine.count) + " members where gdb gives " +
+                    std::to_string(members.size()));
+    if (engine.children.size() < engine.count)
+      out.push_back(at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
+                    std::to_string(engine.count) + " members");
+    // Each of gdb's members against the engine's of its name (gdb's unnamed ones by place),
+    // the engine's next in order first.
+    std::vector<bool> used(engine.children.size(), false);
+    size_t next = 0;
+    for (const Json &entry : members) {
+      const std::string &name = entry.items[0].text;
+      const bool is_static = entry.items.size() > 2 && entry.items[2].text == "static";
+      const std::string engine_name = is_static ? "static " + name : name;
+      const std::string member = path + "." + (name.empty() ? "<unnamed>" : name);
+      size_t found = engine.children.size();
+      if (next < engine.children.size() && !used[next] &&
+          (name.empty() || engine.children[next].name == engine_name))
+        found = next;
+      for (size_t k = 0; k < engine.children.size() && found == engine.children.size(); ++k)
+        if (!used[k] && !name.empty() && engine.children[k].name == engine_name)
+          found = k;
+      if (found == engine.children.size()) {
+        out.push_back(member + ": " +
+                      (is_static ? "no static member of this name" : "no member of this name"));
+        continue;
+      }
+      if (found != next)
+        out.push_back(member + ": in another place");
+      used[found] = true;
+      next = found + 1;
+      differences(entry.items[1], engine.children[found], member, unwritten, out);
+    }
+    for (size_t k = 0; k < engine.children.size(); ++k)
+      if (!used[k])
+        out.push_back(path + "." + engine.children[k].name + ": a member gdb does not show");
+    return;
+  }
+  out.push_back(at + "gdb's value has no kind");
 }
 
 } // namespace
 
 std::string compare_value(const Json &gdb, const Engine_Node &engine, const std::string &path,
                           Unwritten *unwritten) {
-  if (left_out(path, unwritten))
-    return {};
-  const std::string at = path.empty() ? "" : path + ": ";
-  // A variable the compiler kept nowhere: the engine says it has no value.
-  if (gdb.has("gone"))
-    return (engine.tag == 3 || engine.tag == 8) && engine.text == "No value is available."
-               ? ""
-               : at + "a value where gdb gives none (optimized out)";
-  if (gdb.has("e"))
-    return at + gdb_failure(gdb);
-  if (gdb.has("i")) {
-    auto shown = engine.tag == 3 || engine.tag == 8 ? integer(engine.text) : std::nullopt;
-    if (!shown)
-      return at + "not an integer";
-    if (engine.tag == 8)
-      return at + "an integer shown as a pointer";
-    const int64_t size = gdb["z"].number;
-    const int64_t expected = gdb["i"].number;
-    const bool same = shown->as_character
-                          ? truncated(shown->value, size) == truncated(expected, size)
-                          : shown->value == expected;
-    if (!same)
-      return at + std::to_string(shown->value) + " where gdb gives " + std::to_string(expected);
-    // Characters may show as characters; wider integers as numbers.
-    if (shown->as_character && size > 1)
-      return at + "an integer shown as a character";
-    const std::string &name = gdb["name"].text;
-    const bool named =
-        !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
-    if (named && shown->enumerator != name)
-      return at +
-             (shown->enumerator.empty() ? "no enumerator" : "enumerator " + shown->enumerator) +
-             " where gdb gives " + name;
-    return {};
-  }
-  if (gdb.has("a")) {
-    // A character pointer may show the string it points to.
-    if (auto text = string_literal(engine.text); text && gdb["str"].kind == Json::Kind::text) {
-      if (shows_string(engine.text, *text, bytes_of(gdb["str"].text)))
-        return {};
-      return at + "another string than the pointer's";
-    }
-    auto shown = engine.tag == 3 || engine.tag == 8 ? address(engine.text) : std::nullopt;
-    if (!shown)
-      return at + "not an address";
-    if (*shown != uint64_t(uint32_t(gdb["a"].number)))
-      return at + "another address";
-    return {};
-  }
-  if (gdb.has("f")) {
-    const std::optional<Shown_Float> ours = floating(engine.tag == 3 ? engine.text : "");
-    const std::optional<Shown_Float> theirs = floating(gdb["f"].text);
-    if (!ours)
-      return at + "not a floating value";
-    // A long double whose bits are no number the processor takes (an
-    // unnormal): the processor loads it as a NaN.
-    if (gdb["f"].text == "<invalid float value>")
-      return std::isnan(ours->value) ? "" : at + "a number where the bits are none";
-    if (!theirs)
-      return at + "gdb's text is no floating value";
-    return same_floating(*ours, *theirs) ? "" : at + "another floating value";
-  }
-  if (gdb.has("s")) {
-    const std::string bytes = bytes_of(gdb["s"].text);
-    if (engine.tag == 3) {
-      auto shown = string_literal(engine.text);
-      if (!shown)
-        return at + "not a string";
-      const std::string held = bytes.substr(0, bytes.find('\0'));
-      return shows_string(engine.text, *shown, held) ? "" : at + "another string";
-    }
-    if (engine.tag != 5)
-      return at + "not an array of characters";
-    if (engine.count != bytes.size())
-      return at + std::to_string(engine.count) + " elements where gdb gives " +
-             std::to_string(bytes.size());
-    for (size_t i = 0; i < engine.children.size() && i < bytes.size(); ++i) {
-      const Engine_Node &element = engine.children[i];
-      auto code = element.tag == 3 ? integer(element.text) : std::nullopt;
-      if (!code || truncated(code->value, 1) != static_cast<unsigned char>(bytes[i]))
-        return path + "[" + std::to_string(i) + "]: another character";
-    }
-    return {};
-  }
-  if (gdb.has("arr")) {
-    if (engine.tag != 5)
-      return at + "not an array";
-    const int64_t count = gdb["n"].number;
-    if (int64_t(engine.count) != count)
-      return at + std::to_string(engine.count) + " elements where gdb gives " +
-             std::to_string(count);
-    const std::vector<Json> &items = gdb["arr"].items;
-    if (engine.children.size() < items.size())
-      return at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
-             std::to_string(items.size()) + " elements";
-    for (size_t i = 0; i < items.size(); ++i) {
-      std::string d = compare_value(items[i], engine.children[i],
-                                    path + "[" + std::to_string(i) + "]", unwritten);
-      if (!d.empty())
-        return d;
-    }
-    return {};
-  }
-  if (gdb.has("m")) {
-    if (engine.tag != 4 && engine.tag != 11)
-      return at + "not a structure";
-    std::vector<Json> members;
-    flatten_unnamed(gdb["m"].items, members);
-    // A class node lists its members, then its base classes.
-    if (engine.tag == 11)
-      std::stable_partition(members.begin(), members.end(),
-                            [](const Json &member) { return member.items.size() < 3; });
-    if (engine.count != members.size())
-      return at + std::to_string(engine.count) + " members where gdb gives " +
-             std::to_string(members.size());
-    if (engine.children.size() < members.size())
-      return at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
-             std::to_string(members.size()) + " members";
-    for (size_t i = 0; i < members.size(); ++i) {
-      const std::string &name = members[i].items[0].text;
-      const std::string member = path + "." + (name.empty() ? "<unnamed>" : name);
-      if (!name.empty() && engine.children[i].name != name)
-        return member + ": the engine names it " + engine.children[i].name;
-      std::string d = compare_value(members[i].items[1], engine.children[i], member, unwritten);
-      if (!d.empty())
-        return d;
-    }
-    return {};
-  }
-  return at + "gdb's value has no kind";
+  std::vector<std::string> found;
+  differences(gdb, engine, path, unwritten, found);
+  std::string out;
+  for (const std::string &difference : found)
+    out += (out.empty() ? "" : "; ") + difference;
+  return out;
 }
 
 std::vector<Difference> compare_sessions(const Stop_Script &script,
@@ -561,6 +684,12 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
       std::string d = compare_value(value.value, shown.node, "", unwritten);
       if (!d.empty())
         out.push_back({label, expression, engine_text(shown.node), value.text, d});
+    }
+    for (size_t i = 0; i < g.hits.size(); ++i) {
+      const auto &[where, count] = g.hits[i];
+      const uint32_t ours = i < e.hits.size() ? e.hits[i].second : 0;
+      if (ours != count)
+        out.push_back({label, "hits " + where, std::to_string(ours), std::to_string(count), ""});
     }
     if (g.frames_asked) {
       const std::string d = frames_difference(e.frames, g.frames, e.frames_cut);
@@ -646,6 +775,11 @@ Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Sto
     ++figures.places;
     if (e != nullptr && same_place(e->place, g.place))
       ++figures.places_equal;
+    for (size_t i = 0; i < g.hits.size(); ++i) {
+      ++figures.hits;
+      if (e != nullptr && i < e->hits.size() && e->hits[i].second == g.hits[i].second)
+        ++figures.hits_equal;
+    }
     if (g.frames_asked) {
       ++figures.frames;
       if (e != nullptr && frames_difference(e->frames, g.frames, e->frames_cut).empty())

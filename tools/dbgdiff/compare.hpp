@@ -20,7 +20,7 @@ struct Difference {
 // Parts of values left out of the comparison on purpose (the elements of an array the program
 // never wrote, whose bytes are what calls left on the stack, the stack guard's random word
 // among them): a part whose path ends in one of PATHS, each element's index written "[]"
-// (".pool[]"); SKIPPED counts the parts of each left out.
+// (".pool[]"); SKIPPED counts the parts of each left out that differ.
 struct Unwritten {
   std::vector<std::string> paths;
   std::vector<size_t> skipped;
@@ -33,10 +33,11 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
 
 // How much of a session the two sides agree on: the values printed and
 // listed (both with the same value, both without one, both refusing it,
-// refused by the engine where gdb has one, otherwise different), the stops' places and backtraces.
+// refused by the engine where gdb has one, otherwise different), the stops' places and backtraces,
+// and the breakpoints' hit counts.
 struct Figures {
   size_t equal = 0, both_none = 0, both_refused = 0, refused = 0, different = 0;
-  size_t places = 0, places_equal = 0, frames = 0, frames_equal = 0;
+  size_t places = 0, places_equal = 0, frames = 0, frames_equal = 0, hits = 0, hits_equal = 0;
 };
 Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Stop> &engine,
                       const Session_Result<Gdb_Stop> &gdb);

@@ -34,7 +34,8 @@ constexpr const char *usage =
     "and under gdb on qemu-i386 with the stops SCRIPT gives, compares at each stop the\n"
     "value of every expression asked and every parameter and local of the frame, and\n"
     "prints each difference as PROGRAM | STOP | EXPRESSION | engine's text | gdb's text.\n"
-    "Exits 1 on a difference not listed, or a listed one that no longer occurs; 2 when\n"
+    "Exits 1 on a difference not listed, a listed one that no longer occurs or a\n"
+    "deliberate row that accepts nothing; 2 when\n"
     "the run itself fails.\n"
     "  --known FILE       differences of faults still to mend: each must occur\n"
     "  --deliberate FILE  values the engine gives otherwise than gdb on purpose (a row\n"
@@ -50,7 +51,7 @@ constexpr const char *usage =
     "folder NAME,\n"
     "break FUNC|FILE:LINE [in LIBRARY] [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
-    "backtrace, frame N, steps next|step N LABEL;\n"
+    "backtrace, frame N, hits FUNC|FILE:LINE, steps next|step N LABEL;\n"
     "# starts a comment.\n";
 
 // A table row: PROGRAM | STOP | EXPRESSION | REASON, "*" matching any
@@ -301,24 +302,40 @@ int main(int argc, char **argv) {
       std::cout << "no longer differs, take it out of " << known_path << ":" << row.line << ": "
                 << row.program << " | " << row.stop << " | " << row.key << "\n";
     }
+  // A deliberate row that accepted nothing would accept any later difference of its kind.
+  size_t stale = 0;
+  for (size_t i = 0, part = 0; i < deliberate.size(); ++i) {
+    const Row &row = deliberate[i];
+    const bool is_part =
+        row.stop == "*" && row.key.rfind("(part ", 0) == 0 && row.key.back() == ')';
+    if (is_part ? unwritten.skipped[part++] != 0 : row.seen)
+      continue;
+    ++stale;
+    std::cout << "matches nothing, take it out of " << deliberate_path << ":" << row.line << ": "
+              << row.program << " | " << row.stop << " | " << row.key << "\n";
+  }
   size_t values = 0;
   for (const auto &[label, stop] : gdb.stops)
     values += stop.prints.size() + stop.locals.size() + 1;
   std::cout << name << ": " << stops << " stops, " << values << " values compared, " << unlisted
             << " differences, " << known_count << " known, " << deliberate_count << " deliberate, "
-            << mended << " listed that no longer differ\n";
+            << mended << " listed that no longer differ, " << stale
+            << " deliberate that match nothing\n";
   const dbgdiff::Figures figures = dbgdiff::count_figures(script, engine, gdb);
   std::cout << name << ": values " << figures.equal << " equal, " << figures.both_none
             << " without a value on both sides, " << figures.both_refused
             << " refused on both sides, " << figures.refused << " refused by the engine, "
             << figures.different << " different; places " << figures.places_equal << " of "
             << figures.places << " equal; backtraces " << figures.frames_equal << " of "
-            << figures.frames << " equal\n";
+            << figures.frames << " equal";
+  if (figures.hits != 0)
+    std::cout << "; hit counts " << figures.hits_equal << " of " << figures.hits << " equal";
+  std::cout << "\n";
   if (keep) {
     std::cout << "the run folders are in " << base.string() << "\n";
     work.keep();
   }
   if (status != 0)
     return status;
-  return unlisted != 0 || mended != 0 ? 1 : 0;
+  return unlisted != 0 || mended != 0 || stale != 0 ? 1 : 0;
 }

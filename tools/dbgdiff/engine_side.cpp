@@ -265,6 +265,10 @@ public:
         if (stop != nullptr && !stop->place.exited)
           select_frame(action.text);
         break;
+      case Action::Kind::hits:
+        if (stop != nullptr)
+          stop->hits.emplace_back(action.text, hits_of(action.text));
+        break;
       }
     }
     round_trip(epdc_client::code_request(25));
@@ -429,6 +433,12 @@ private:
     }
   }
 
+  // The stops the breakpoints set at WHERE reported, since the last was set there.
+  uint32_t hits_of(const std::string &where) const {
+    auto found = hits_.find(where);
+    return found == hits_.end() ? 0 : found->second;
+  }
+
   void clear_breakpoint(const std::string &where) {
     auto found = breakpoints_.find(where);
     if (found == breakpoints_.end() || found->second.empty())
@@ -440,6 +450,7 @@ private:
       deleted_.insert(identifier);
     }
     breakpoints_.erase(found);
+    hits_.erase(where);
   }
 
   bool go(Action::Kind kind) {
@@ -463,6 +474,17 @@ private:
     // reasons 3 and 13).
     const uint16_t reason = Reader(reply).u16(28);
     ended_ = Reader(reply).u32(4) != 0 || reason == 3 || reason == 13;
+    // The breakpoints the stop reports (a place's several breakpoints once).
+    if (!ended_) {
+      Reader r(reply);
+      std::set<std::string> places;
+      for (uint32_t i = 0, count = r.u32(34); i < count && !r.overrun; ++i)
+        for (const auto &[where, made] : breakpoints_)
+          if (std::find(made.begin(), made.end(), r.u32(38 + 8 * size_t(i))) != made.end())
+            places.insert(where);
+      for (const std::string &where : places)
+        ++hits_[where];
+    }
     // The thread that stopped: its place, stack and locals are the stop's.
     if (const uint32_t stopped = Reader(reply).u32(24); !ended_ && stopped != 0)
       thread_ = stopped;
@@ -848,6 +870,7 @@ private:
   std::map<uint16_t, std::string> part_files_;
   std::map<uint16_t, std::vector<std::string>> source_files_;
   std::map<std::string, std::vector<uint32_t>> breakpoints_; // by the script's place
+  std::map<std::string, uint32_t> hits_;                     // their stops, by the same place
   std::set<uint32_t> deleted_;
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part

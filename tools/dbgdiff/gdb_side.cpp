@@ -52,6 +52,8 @@ const char *action_word(Action::Kind kind) {
     return "backtrace";
   case Action::Kind::frame:
     return "frame";
+  case Action::Kind::hits:
+    return "hits";
   }
   return "";
 }
@@ -211,6 +213,8 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
       for (const Json &frame : record["backtrace"].items)
         if (frame.items.size() == 2)
           stop->frames.push_back({frame.items[0].text, uint32_t(frame.items[1].number)});
+    } else if (stop != nullptr && record.has("hits")) {
+      stop->hits.emplace_back(record["hits"].text, uint32_t(record["count"].number));
     } else if (stop != nullptr && record.has("print") && !stop->place.exited) {
       stop->prints.emplace_back(record["print"].text,
                                 Gdb_Value{record["value"], record["text"].text});

@@ -1,6 +1,6 @@
 # Run inside gdb (-x): takes the actions dbgdiff wrote (one a line: break,
 # clear, continue, step, next, finish, stop LABEL, locals, print EXPR,
-# backtrace, frame N; "step if-running" and "next if-running" run nothing
+# backtrace, frame N, hits PLACE; "step if-running" and "next if-running" run nothing
 # once the program has ended, and once the step has left the code with lines
 # note where it stood ("left") and run the program to its end), runs them on the
 # program attached through qemu-i386's stub, and writes what gdb holds at each
@@ -10,11 +10,14 @@
 # char array, a character pointer's with "str" the bytes it points to up
 # to the NUL, {"arr": [...], "n": count} an array (one of no known bound,
 # a flexible array member, is its address), {"m": [[name, v]...]} a
-# structure, union or class (a base class's entry [name, v, true], among
-# them in gdb's order, a reference's value the object it refers to),
-# {"gone": true} a value the compiler kept nowhere (gdb's
-# <optimized out>), {"e": message} a value gdb cannot give; "t" beside is
-# print's text.
+# structure, union or class (a base class's entry [name, v, true], a static
+# member's [name, v, "static"], among them in gdb's order; a virtual base
+# once, where gdb prints it first; a reference's value the object it refers
+# to, a static member's the reference's address {"a": n, "ref": true}, as
+# gdb prints it), {"i": n, "z": 1, "bool": true} a bool, {"incomplete":
+# true} an object of a class the program only declares, {"gone": true} a
+# value the compiler kept nowhere (gdb's <optimized out>), {"e": message} a
+# value gdb cannot give; "t" beside is print's text.
 import json
 import os
 import struct
@@ -58,7 +61,9 @@ def c_string(address):
     return data.hex()
 
 
-def value_of(v, depth=0):
+def value_of(v, depth=0, virtual_bases=None):
+    """V as a record; VIRTUAL_BASES, the virtual bases printed so far of the object whose base
+    V is (gdb prints each once, where it meets it first)."""
     try:
         if v.is_optimized_out and v.format_string() == "<optimized out>":
             return {"gone": True}
@@ -68,7 +73,9 @@ def value_of(v, depth=0):
             if depth > 6:
                 return {"e": "a reference too deep"}
             return value_of(v.referenced_value(), depth + 1)
-        if code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL):
+        if code == gdb.TYPE_CODE_BOOL:
+            return {"i": int(v), "z": t.sizeof, "bool": True}
+        if code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR):
             return {"i": int(v), "z": t.sizeof}
         if code == gdb.TYPE_CODE_ENUM:
             return {"i": int(v), "z": t.sizeof, "name": v.format_string()}
@@ -102,18 +109,40 @@ def value_of(v, depth=0):
                 "n": count,
             }
         if code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION):
+            if not t.fields() and shown(v) == "<incomplete type>":
+                return {"incomplete": True}
             if depth > 6:
                 return {"m": []}
             members = []
+            seen = [] if virtual_bases is None else virtual_bases
             for f in t.fields():
                 if f.is_base_class:
-                    members.append([f.name or "", value_of(v[f], depth + 1), True])
+                    # A virtual base's place is computed: gdb gives it no bit position.
+                    if getattr(f, "bitpos", 0) is None:
+                        base = f.type.strip_typedefs().name
+                        if base in seen:
+                            continue
+                        seen.append(base)
+                    members.append([f.name or "", value_of(v[f], depth + 1, seen), True])
+                elif not hasattr(f, "bitpos"):
+                    members.append([f.name or "", static_member(v[f], depth), "static"])
                 else:
                     members.append([f.name or "", value_of(v[f], depth + 1)])
             return {"m": members}
         return {"e": "a value of type code %d" % code}
     except gdb.error as error:
         return {"e": str(error)}
+
+
+def static_member(v, depth):
+    """A static member as gdb prints it in its class's value: a reference by its address."""
+    try:
+        if v.type.strip_typedefs().code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+            return {"a": int(v.referenced_value().address.cast(gdb.lookup_type("unsigned int"))),
+                    "ref": True}
+    except gdb.error as error:
+        return {"e": str(error)}
+    return value_of(v, depth + 1)
 
 
 def shown(v):
@@ -363,6 +392,10 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
             emit({"ran": word, "error": run(word)})
         elif word == "backtrace":
             emit({"backtrace": frames()})
+        elif word == "hits":
+            numbers = made.get(rest, [])
+            emit({"hits": rest, "count": sum(b.hit_count for b in gdb.breakpoints()
+                                             if b.number in numbers)})
         elif word == "frame":
             emit({"frame": rest, "error": run("frame " + rest)})
         elif word == "stop":

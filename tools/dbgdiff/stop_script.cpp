@@ -127,6 +127,8 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
         break;
       }
       script.actions.push_back({Action::Kind::frame, rest});
+    } else if (word == "hits" && !rest.empty()) {
+      script.actions.push_back({Action::Kind::hits, rest});
     } else if (word == "locals" && rest.empty()) {
       script.actions.push_back({Action::Kind::locals, ""});
     } else if (word == "print" && !rest.empty()) {

@@ -24,6 +24,9 @@
 //   locals              every parameter and local of the frame
 //   print EXPR          one expression
 //   backtrace           the frames (function, line) from the innermost out
+//   hits WHERE          how often the breakpoint set at WHERE has stopped the
+//                       program so far (each stop it reported; one at several
+//                       places is one breakpoint)
 //   frame N             the prints and locals after it, up to the next run, are
 //                       of frame N (0 the innermost) as the stack lists it
 //   steps next|step N LABEL
@@ -52,7 +55,8 @@ struct Action {
     locals,
     print,
     backtrace,
-    frame
+    frame,
+    hits
   } kind;
   std::string text;           // the breakpoint's place, the stop's label, the expression, N
   std::string function = {};  // of a stop: where gdb must be

@@ -54,6 +54,7 @@ struct Engine_Stop {
   bool frames_asked = false;
   std::vector<Frame_Place> frames; // innermost first
   std::string frames_cut;          // the row that ends a stack it cannot walk further
+  std::vector<std::pair<std::string, uint32_t>> hits; // a breakpoint's place, its stops so far
 };
 
 struct Gdb_Value {
@@ -67,7 +68,8 @@ struct Gdb_Stop {
   bool locals_asked = false;
   std::vector<std::pair<std::string, Gdb_Value>> locals; // info args, then info locals
   bool frames_asked = false;
-  std::vector<Frame_Place> frames; // innermost first
+  std::vector<Frame_Place> frames;                    // innermost first
+  std::vector<std::pair<std::string, uint32_t>> hits; // a breakpoint's place, its stops so far
 };
 
 // Stops by label, and what went wrong on the way (a breakpoint not set, a

@@ -14,6 +14,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -87,6 +88,8 @@ public:
              std::to_string(static_cast<const Bit_Field_Type *>(record)->bit_length.value);
     case type_sized_block:
       return "block " + std::to_string(static_cast<const Sized_Block_Type *>(record)->size.value);
+    case type_boolean:
+      return "bool";
     default:
       return "?";
     }
@@ -116,6 +119,8 @@ public:
       return static_cast<const Array_Type *>(record)->byte_size;
     case type_sized_block:
       return static_cast<const Sized_Block_Type *>(record)->size.value;
+    case type_boolean:
+      return static_cast<const Boolean_Type *>(record)->byte_size;
     default:
       return 0;
     }
@@ -258,11 +263,15 @@ private:
       return;
     case symbol_block: {
       const auto *r = static_cast<const Block_Record *>(record);
-      if (is_inlined_call(r))
+      if (is_inlined_call(r)) {
         std::printf("inlined %u %s %s 0x%x 0x%x %u %u\n", unit_, scope.c_str(),
                     shown(r->name).c_str(), flat(r->segment, r->offset), r->length, r->call_file,
                     r->call_line);
-      else
+        // A piece of a call of several, or one not entered at its start: where it is entered.
+        if (r->entry_given != 0)
+          std::printf("entered %u %s %s 0x%x 0x%x\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                      flat(r->segment, r->offset), flat(r->segment, r->entry_offset));
+      } else
         std::printf("block %u %s 0x%x 0x%x\n", unit_, scope.c_str(), flat(r->segment, r->offset),
                     r->length);
       walk(node->first_child(), scope);
@@ -333,6 +342,7 @@ private:
       const auto *r = static_cast<const Named_Type_Record *>(record);
       std::printf("type %u %s %s %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
                   Type_Text::size(r->type), Type_Text::text(r->type).c_str());
+      list_class(r->type);
       return;
     }
     default:
@@ -340,9 +350,90 @@ private:
     }
   }
 
+  // A class a named type names, once a unit, its fields apart by tabs (names hold blanks): its
+  // size, then its base classes (the offset, or
+  // for a virtual base found through the virtual table the distance before where the table
+  // pointer points), data members (byte offset, first bit and width of a bit field, "-" for
+  // others; the members of an unnamed structure member named with its name and a dot) and
+  // static members (their value, "-" for one with storage), in the record's order.
+  void list_class(const Type_Ref &ref) {
+    const void *record = Type_Text::record_of(ref);
+    if (record == nullptr || kind_of(record) != type_class_type || !listed_.insert(record).second)
+      return;
+    const auto *c = static_cast<const Class_Type *>(record);
+    const std::string name = shown(c->name);
+    std::printf("class\t%u\t%s\t%u\n", unit_, name.c_str(), c->byte_size);
+    list_items(name, "", c->item_list, 0, 0);
+  }
+
+  void list_items(const std::string &owner, const std::string &prefix, const Type_Ref &items,
+                  uint32_t base, int depth) {
+    const void *list = Type_Text::record_of(items);
+    if (list == nullptr || kind_of(list) != type_list || depth > 8)
+      return;
+    for (auto *e =
+             static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+         e != nullptr; e = e->next) {
+      const void *item = Type_Text::record_of(e->type);
+      if (item == nullptr)
+        continue;
+      if (kind_of(item) == type_base_class) {
+        const auto *b = static_cast<const Base_Class_Type *>(item);
+        const void *named = Type_Text::record_of(b->base_type);
+        const char *base_name = named != nullptr && kind_of(named) == type_class_type
+                                    ? static_cast<const Class_Type *>(named)->name
+                                    : nullptr;
+        std::printf("base\t%u\t%s\t%s\t%s\t%u\n", unit_, owner.c_str(), shown(base_name).c_str(),
+                    (b->flags & base_through_table) != 0 ? "virtual"
+                    : (b->flags & base_virtual) != 0     ? "virtual-at"
+                                                         : "at",
+                    b->offset.value);
+        continue;
+      }
+      if (kind_of(item) != type_data_member)
+        continue;
+      const auto *m = static_cast<const Data_Member_Type *>(item);
+      const char *own = m->second_name != nullptr ? m->second_name : m->name;
+      const std::string member = prefix + shown(own);
+      if ((m->flags & member_static) != 0) {
+        std::string value = "-";
+        if ((m->flags & member_constant) != 0 && m->value != nullptr) {
+          uint64_t bits = 0;
+          for (uint32_t i = 0; i < m->value_size && i < 8; ++i)
+            bits |= uint64_t{m->value[i]} << (8 * i);
+          value = std::to_string(bits);
+        }
+        std::printf("static_member\t%u\t%s\t%s\t%s\t%s\n", unit_, owner.c_str(), member.c_str(),
+                    value.c_str(), Type_Text::text(m->member_type).c_str());
+        continue;
+      }
+      const void *type = Type_Text::record_of(m->member_type);
+      const uint32_t offset = base + m->offset.value;
+      if (type != nullptr && kind_of(type) == type_bit_field) {
+        const auto *f = static_cast<const Bit_Field_Type *>(type);
+        std::printf("member\t%u\t%s\t%s\t%u\t%u\t%u\t%s\n", unit_, owner.c_str(), member.c_str(),
+                    offset, offset * 8 + f->bit_offset, f->bit_length.value,
+                    Type_Text::text(f->declared_type).c_str());
+        continue;
+      }
+      // An unnamed structure's members, in the member's place.
+      if (type != nullptr && kind_of(type) == type_class_type &&
+          shown(static_cast<const Class_Type *>(type)->name) == "?") {
+        std::printf("member\t%u\t%s\t%s\t%u\t-\t-\t%s\n", unit_, owner.c_str(), member.c_str(),
+                    offset, Type_Text::text(m->member_type).c_str());
+        list_items(owner, member + ".", static_cast<const Class_Type *>(type)->item_list, offset,
+                   depth + 1);
+        continue;
+      }
+      std::printf("member\t%u\t%s\t%s\t%u\t-\t-\t%s\n", unit_, owner.c_str(), member.c_str(),
+                  offset, Type_Text::text(m->member_type).c_str());
+    }
+  }
+
   Module_Image &image_;
   Debug_Reader &reader_;
   uint32_t unit_;
+  std::set<const void *> listed_;
 };
 
 } // namespace

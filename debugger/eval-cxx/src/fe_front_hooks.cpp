@@ -34,8 +34,14 @@ static_assert(std::size(kBuiltins) == 71);
 bool isBuiltinName(const char *name) {
   if (!name)
     return false;
-  const auto less = [](const char *a, const char *b) { return std::strcmp(a, b) < 0; };
-  return std::binary_search(std::begin(kBuiltins), std::end(kBuiltins), name, less);
+  // As many characters as the name has are compared: a name that begins an
+  // entry matches it ("__ab" is "__abs"'s).
+  const size_t length = std::strlen(name);
+  const auto before = [length](const char *entry, const char *wanted) {
+    return std::strncmp(entry, wanted, length) < 0;
+  };
+  const auto found = std::lower_bound(std::begin(kBuiltins), std::end(kBuiltins), name, before);
+  return found != std::end(kBuiltins) && std::strncmp(*found, name, length) == 0;
 }
 
 bool prefixDirectory(const char *name, orx::fe::FeStrBuf &buffer, const char *dir) {

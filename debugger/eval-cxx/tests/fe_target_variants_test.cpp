@@ -178,7 +178,10 @@ TEST_F(TargetTest, SizesAndAlignmentsByLetter) {
     EXPECT_EQ(orx::fe::feTargetAlignment(r.letter, 99), r.intelAlign) << r.letter;
   }
   // Any other letter gives the fallback unchanged.
-  for (char other : {'x', 'b', '\0'}) {
+  // bool is one byte.
+  EXPECT_EQ(orx::fe::feTargetSize('b', 77), 1u);
+  EXPECT_EQ(orx::fe::feTargetAlignment('b', 3), 1u);
+  for (char other : {'x', 'q', '\0'}) {
     EXPECT_EQ(orx::fe::feTargetSize(other, 77), 77u);
     EXPECT_EQ(orx::fe::feTargetAlignment(other, 3), 3u);
   }

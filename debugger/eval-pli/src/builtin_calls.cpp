@@ -37,7 +37,7 @@ void EVAL_BUILTIN_CALL(const TXT_NODE *node, uint16_t code) {
   switch (entry->handler_class) {
   case 8:  // condition built-ins
   case 16: // ordinal built-ins
-    fail(0);
+    refuseBuiltin(entry->name);
   case 5:
     return EVAL_MATH(call);
   case 14:

@@ -44,6 +44,23 @@ uint32_t firstWord(const EXP_OPERAND *operand, bool reversed) {
   return reversed ? __builtin_bswap32(v) : v;
 }
 
+// The snapshot of a place without the program's tables: no block, no names.
+CURRENT_BLK *untabledBlock() {
+  return static_cast<CURRENT_BLK *>(GET_STG_ZERO(sizeof(CURRENT_BLK)));
+}
+
+// Whether a parsed tree refers to a name (a variable or a built-in), which
+// only the program's tables can resolve.
+bool namesAnything(const TXT_NODE *chain) {
+  for (const TXT_NODE *node = chain; node != nullptr; node = node->next) {
+    if (node->kind == TXT_RFRNC || node->kind == TXT_LCTR || node->kind == TXT_TYPE_FUN)
+      return true;
+    if (node->kind == TXT_EXPRESSION && namesAnything(node->expr.first))
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 namespace plieval {
@@ -74,11 +91,10 @@ uint16_t DBGBUILDEXPRINTREP(const char *text, DbgContext context, uint32_t, uint
     PINITIALCONTEXT = context;
     POPERANDCONTEXT = context;
     SFI_RECORD *sfi = nullptr;
-    if (GET_SFI_PTR(&sfi) != 0 || sfi == nullptr) {
-      setRefusal(kNoSymbolTables);
-      return 1;
-    }
-    CURRENT_BLK *snapshot = BUILD_CURRENT_BLK(sfi);
+    const bool tabled = GET_SFI_PTR(&sfi) == 0 && sfi != nullptr;
+    // Without the program's tables an expression of constants is still
+    // evaluated (with the default tables); one that names anything is not.
+    CURRENT_BLK *snapshot = tabled ? BUILD_CURRENT_BLK(sfi) : untabledBlock();
     if (snapshot == nullptr)
       return 1;
     const size_t length = std::strlen(text);
@@ -86,7 +102,12 @@ uint16_t DBGBUILDEXPRINTREP(const char *text, DbgContext context, uint32_t, uint
       FREE_CURRENT_BLK(snapshot);
       return 1;
     }
-    TXT_NODE *tree = TXT_PARSE(text, static_cast<uint32_t>(length), snapshot, 0);
+    TXT_NODE *tree = TXT_PARSE(text, static_cast<uint32_t>(length), tabled ? snapshot : nullptr, 0);
+    if (!tabled && (tree == nullptr || namesAnything(tree))) {
+      clearRefusal();
+      setRefusal(kNoSymbolTables);
+      tree = nullptr;
+    }
     if (tree == nullptr) {
       *result = nullptr;
       FREE_CURRENT_BLK(snapshot);
@@ -178,18 +199,21 @@ uint16_t DBGEVALUATEEXPR(ExprIntRep handle, DbgContext context, EvalResultInfo *
     EXPR_INT_REP *rep = repOf(handle);
     PINITIALCONTEXT = context;
     POPERANDCONTEXT = context;
-    SFI_RECORD *sfi = nullptr;
-    if (GET_SFI_PTR(&sfi) != 0) {
-      rep->flags |= r_refresh;
-      return 36;
-    }
-    if (sfi == nullptr)
-      return 33;
-    if (rep->flags & r_refresh) {
-      REFRESH_CURRENT_BLK(rep->snapshot, sfi);
-      rep->flags &= static_cast<uint8_t>(~r_refresh);
-    } else {
-      FREE_STG(sfi, sizeof(SFI_RECORD));
+    // An expression of constants built without the program's tables needs none.
+    if (rep->snapshot->sfi != nullptr) {
+      SFI_RECORD *sfi = nullptr;
+      if (GET_SFI_PTR(&sfi) != 0) {
+        rep->flags |= r_refresh;
+        return 36;
+      }
+      if (sfi == nullptr)
+        return 33;
+      if (rep->flags & r_refresh) {
+        REFRESH_CURRENT_BLK(rep->snapshot, sfi);
+        rep->flags &= static_cast<uint8_t>(~r_refresh);
+      } else {
+        FREE_STG(sfi, sizeof(SFI_RECORD));
+      }
     }
     *message = rep->text;
     EXP_OPERAND *operand = parseAndEvaluate(rep, context);

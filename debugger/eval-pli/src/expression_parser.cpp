@@ -23,7 +23,7 @@ public:
   Parser(const void *text, uint32_t length, const CURRENT_BLK *block)
       : text_(static_cast<const uint8_t *>(text)), length_(length), dropped_(reportCount(1008)) {
     setTables(block);
-    mapNotSigns();
+    mapToCodePage();
     TXT_LEX_INIT(text_, length_);
     advance();
   }
@@ -64,28 +64,51 @@ private:
     TXT_LEX_TABLES(translation, classes_.data());
   }
 
-  // Texts come in UTF-8: a not sign U+00AC becomes the byte the program's class table makes
-  // its not sign (the code page's not sign where the table has it), so that it is the operator
-  // a compiled program's source has.
-  void mapNotSigns() {
-    static constexpr uint8_t lead = 0xC2, sign = 0xAC;
-    if (classes_[static_cast<uint8_t>('A')] == 0)
-      return; // the default tables have no not sign
-    int byte = -1;
-    for (int c = 0; c < 256 && byte != sign; ++c)
-      if (classes_[c] == not_class && (byte < 0x80 || c == sign))
-        byte = c;
-    if (byte < 0)
-      return;
+  // Texts come in UTF-8; the program's characters are the code page's bytes (ISO 8859-1).
+  // A text that is UTF-8 has each character up to U+00FF made its byte, so that 'ä' is the
+  // one character the program holds, and a not sign U+00AC outside a string becomes the byte
+  // the program's class table makes its not sign (the code page's not sign where the table
+  // has it), the operator a compiled program's source has. A character past U+00FF has no byte and
+  // stays as it came, for the lexer to refuse; a text that is no UTF-8 is taken as bytes.
+  void mapToCodePage() {
+    static constexpr uint8_t sign = 0xAC;
     const uint8_t *end = text_ + length_;
-    const uint8_t pair[] = {lead, sign};
-    if (std::search(text_, end, pair, pair + 2) == end)
-      return;
-    mapped_.reserve(length_);
+    bool wide = false;
     for (const uint8_t *at = text_; at < end; ++at) {
-      const bool not_sign = *at == lead && at + 1 < end && at[1] == sign;
-      mapped_.push_back(not_sign ? static_cast<uint8_t>(byte) : *at);
-      at += not_sign ? 1 : 0;
+      if (*at < 0x80)
+        continue;
+      const int more = *at >= 0xF0 ? 3 : *at >= 0xE0 ? 2 : *at >= 0xC2 ? 1 : -1;
+      if (more < 0 || end - at <= more)
+        return;
+      for (int k = 1; k <= more; ++k)
+        if ((at[k] & 0xC0) != 0x80)
+          return;
+      wide = wide || more == 1;
+      at += more;
+    }
+    if (!wide)
+      return;
+    int byte = sign;
+    if (classes_[static_cast<uint8_t>('A')] != 0) {
+      byte = -1;
+      for (int c = 0; c < 256 && byte != sign; ++c)
+        if (classes_[c] == not_class && (byte < 0x80 || c == sign))
+          byte = c;
+      if (byte < 0)
+        byte = sign;
+    }
+    mapped_.reserve(length_);
+    uint8_t quote = 0; // inside a string the not sign is a character, not the operator
+    for (const uint8_t *at = text_; at < end; ++at) {
+      if (*at == 0xC2 || *at == 0xC3) {
+        const uint8_t character = static_cast<uint8_t>(((*at & 0x03) << 6) | (at[1] & 0x3F));
+        mapped_.push_back(character == sign && quote == 0 ? static_cast<uint8_t>(byte) : character);
+        ++at;
+        continue;
+      }
+      if (*at == '\'' || *at == '"')
+        quote = quote == 0 ? *at : quote == *at ? 0 : quote;
+      mapped_.push_back(*at);
     }
     text_ = mapped_.data();
     length_ = static_cast<uint32_t>(mapped_.size());
@@ -207,6 +230,10 @@ private:
   TXT_NODE *expression(int min_level = 1) {
     TXT_NODE *left = operand();
     while (left != nullptr && !failed_) {
+      if (kind() == LEX_DBL_STAR) {
+        setRefusal(kPowerNotEvaluated);
+        return fail();
+      }
       const int l = level(kind());
       if (l < min_level || l == 0)
         break;
@@ -417,9 +444,11 @@ private:
         comment = true;
         ++k;
       } else if (classes[c] == 0 || c == '%') {
-        // A byte of a UTF-8 sequence: the whole character.
+        // A byte of a UTF-8 sequence: the whole character (in a text made the code page's
+        // bytes, only the characters it has no byte for are sequences).
         uint32_t end = k + 1;
-        while (c >= 0xC0 && end < length_ && (text_[end] & 0xC0) == 0x80)
+        const bool lead = mapped_.empty() ? c >= 0xC0 : c >= 0xE0;
+        while (lead && end < length_ && (text_[end] & 0xC0) == 0x80)
           ++end;
         shown.assign(reinterpret_cast<const char *>(text_ + k), end - k);
       }
@@ -439,7 +468,7 @@ private:
   static constexpr uint8_t not_class = 2;
   const uint8_t *text_;
   uint32_t length_;
-  std::vector<uint8_t> mapped_; // the text with its not signs mapped, when it has any
+  std::vector<uint8_t> mapped_; // the text in the code page's bytes, when it came as UTF-8
   uint32_t dropped_;
   TXT_NODE *lookahead_ = nullptr;
   int depth_ = 0;

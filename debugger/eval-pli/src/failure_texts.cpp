@@ -28,6 +28,8 @@ constexpr FailureText kTexts[] = {
     {kOverflow, "A floating-point result is too large to be held (OVERFLOW)."},
     {kUnderflow, "A floating-point result is too small to be held (UNDERFLOW)."},
     {kStringSize, "A string is longer than the string that holds it (STRINGSIZE)."},
+    {kBuiltinNotEvaluated, "The built-in function %1 is not evaluated here."},
+    {kPowerNotEvaluated, "The power operator ** is not evaluated here."},
     {1002, "The name %1 is not known here."},
     {1003, "The evaluator has no storage left."},
     {1007, "A name cannot begin with the character _."},

@@ -43,6 +43,15 @@ void raiseCount(int n) {
   std::abort();
 }
 
+// TEXT (at most 256 characters) as the message's first insert.
+void setFirstInsert(std::string_view text) {
+  uint8_t varying[2 + 256];
+  const auto length = static_cast<uint16_t>(std::min<size_t>(text.size(), 256));
+  std::memcpy(varying, &length, 2);
+  std::memcpy(varying + 2, text.data(), length);
+  SET_INSERT_TEXT(1, varying);
+}
+
 } // namespace
 
 static uint32_t reports[1200] = {};
@@ -103,12 +112,14 @@ void fail(int number) {
   signal(EXP_ESCAPE);
 }
 
+void refuseBuiltin(std::string_view name) {
+  setFirstInsert(name);
+  setRefusal(kBuiltinNotEvaluated);
+  signal(EXP_ESCAPE);
+}
+
 void failWith(int number, std::string_view insert1) {
-  uint8_t varying[2 + 256];
-  const auto length = static_cast<uint16_t>(std::min<size_t>(insert1.size(), 256));
-  std::memcpy(varying, &length, 2);
-  std::memcpy(varying + 2, insert1.data(), length);
-  SET_INSERT_TEXT(1, varying);
+  setFirstInsert(insert1);
   fail(number);
 }
 

@@ -265,8 +265,8 @@ void evalLocator(const BuiltinCall &call) {
     return pushResult(call, t_pointer, 0);
   case 243: // STACKSIZE: no result
     return;
-  default:
-    fail(0); // not available in the evaluator
+  default: // not available in the evaluator
+    refuseBuiltin(builtinEntry(call.code)->name);
   }
 }
 

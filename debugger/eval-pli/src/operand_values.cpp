@@ -278,6 +278,8 @@ void ORXQPSF(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type) {
             handled != nullptr ? handled->code : uint8_t{PLI_ERROR};
       },
       &seen);
+  // An UNDERFLOW leaves the run time's result.
+  frame.passOver(PLI_UNDERFLOW);
   if (frame.run([&] { ORXPCCAA(text, &kind, &extent, target, type); }) == 0)
     return;
   auto *bytes = static_cast<uint8_t *>(target);
@@ -302,10 +304,6 @@ void ORXQPSF(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type) {
     } else {
       std::memcpy(bytes, huge, element);
     }
-    return;
-  }
-  if (seen.code == PLI_UNDERFLOW) {
-    std::memset(bytes, 0, element * (complex ? 2 : 1));
     return;
   }
   fail(0);

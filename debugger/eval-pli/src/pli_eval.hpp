@@ -138,6 +138,13 @@ constexpr int kConversion = 6;
 constexpr int kOverflow = 7;
 constexpr int kUnderflow = 8;
 constexpr int kStringSize = 9;
+// What the evaluator does not take, named: a built-in function it does not
+// evaluate (insert 1 its name) and the power operator.
+constexpr int kBuiltinNotEvaluated = 10;
+constexpr int kPowerNotEvaluated = 11;
+// Ends the evaluation of a built-in the evaluator does not take (an escape
+// without a message number), naming it; does not return.
+[[noreturn]] void refuseBuiltin(std::string_view name);
 // The refusal of the run-time condition CODE (its code in the run time), 0 for one that names no
 // cause of its own (the evaluator's own escape).
 int conditionRefusal(uint8_t code);

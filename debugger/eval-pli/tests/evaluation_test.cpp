@@ -117,6 +117,27 @@ TEST_F(Evaluate, BitsAndStrings) {
     EXPECT_EQ(evaluate(c.text), c.result) << c.text;
 }
 
+// A text comes in UTF-8; its characters are the program's, one byte of the code page each
+// (ISO 8859-1): a character constant typed with an umlaut or a pound sign is that many
+// characters long, as the same text in the code page's bytes is; the not sign in it is the
+// program's not sign.
+TEST_F(Evaluate, CharacterConstantsTypedAreTheCodePagesBytes) {
+  const struct {
+    const char *text;
+    const char *result;
+  } cases[] = {
+      {"'\u00e4'", "8 len 1 E4"},
+      {"'\xe4'", "8 len 1 E4"},
+      {"'\u00a3\u00ac' || 'a'", "8 len 3 A3AC61"},
+      {"'\u00c4\u00d6\u00dc\u00df'", "8 len 4 C4D6DCDF"},
+      {"'\u00e4' = '\u00e4'", "9 len 1 80"},
+      {"'\u00e4' = 'E4'X", "9 len 1 80"},
+      {"'\u00e4' \u00ac= 'E4'X", "9 len 1 00"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(evaluate(c.text), c.result) << c.text;
+}
+
 TEST_F(Evaluate, Test) {
   EXPECT_EQ(test("1 = 1"), 8);
   EXPECT_EQ(test("1 = 2"), 9);
@@ -273,10 +294,14 @@ TEST_F(Evaluate, ResultAddressOfValues) {
   EXPECT_EQ(word, 0u);
 }
 
-TEST_F(Evaluate, BuildFailsWithoutSfi) {
+// Without _SFI only an expression of constants is built (it needs no
+// tables); whatever is refused leaves the pools as they were.
+TEST_F(Evaluate, BuildWithoutSfiTakesConstantsOnly) {
   engine_.names.clear();
   ExprIntRep rep = nullptr;
-  EXPECT_EQ(DBGBUILDEXPRINTREP("1+2", kInner, 0, 0, &rep), 1);
+  EXPECT_EQ(DBGBUILDEXPRINTREP("N+2", kInner, 0, 0, &rep), 1);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  EXPECT_EQ(evaluate("1+2"), "1,4,2,0 003C");
   EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 

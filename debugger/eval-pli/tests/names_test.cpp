@@ -951,7 +951,13 @@ TEST_F(Names, RefusalsSayWhy) {
       {"T(0)", 33, "A subscript is below its lower bound."},
       {"T(1, 2)", 33, "The reference has more subscripts than its dimensions."},
       {"N(1)", 33, "The reference has more subscripts than its dimensions."},
-      {"2 ** 3", 1, ""}, // the parser names no cause
+      {"2 ** 3", 1, "The power operator ** is not evaluated here."},
+      {"N ** (N + 1)", 1, "The power operator ** is not evaluated here."},
+      {"(N", 1, ""}, // the parser names no cause
+      {"ABS(N)", 33, "The built-in function ABS is not evaluated here."},
+      {"MAX(N, 1)", 33, "The built-in function MAX is not evaluated here."},
+      {"SUBSTR('ABC', 2)", 33, "The built-in function SUBSTR is not evaluated here."},
+      {"ONCODE()", 33, "The built-in function ONCODE is not evaluated here."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -965,13 +971,24 @@ TEST_F(Names, RefusalsSayWhy) {
   EXPECT_EQ(DBGREFUSALTEXT(), nullptr);
 }
 
-// A program without _SFI: every expression, a constant one too, is refused
-// for want of the tables.
+// A program without _SFI: an expression of constants is evaluated; one that
+// names anything, a built-in too, is refused for want of the tables.
 TEST_F(Names, APartWithoutTheTablesSaysSo) {
-  for (const char *text : {"2 + 3", "N"}) {
+  for (const char *text : {"N", "N + 1", "HEX(1)", "2 # 3"}) {
     SCOPED_TRACE(text);
     ExprIntRep rep = nullptr;
     EXPECT_EQ(DBGBUILDEXPRINTREP(text, kInner, 0, 0, &rep), 1);
     EXPECT_STREQ(DBGREFUSALTEXT(), "The program carries no PL/I symbol tables at this location.");
   }
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("2 + 3", kInner, 0, 0, &rep), 0);
+  EvalResultInfo result = nullptr;
+  const char *message = nullptr;
+  ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
+  const char *value = nullptr;
+  EXPECT_EQ(DBGFORMATTREEVALUE(nullptr, 0, result, &value), 38);
+  EXPECT_STREQ(value, "    5"); // a FIXED DECIMAL(2) listed as PL/I lists it
+  DBGFREEEVALRESULTINFO(result);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }

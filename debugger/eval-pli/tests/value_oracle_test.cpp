@@ -41,7 +41,7 @@ std::vector<std::string> model(const std::string &input, const char *script = VA
       std::string t(line);
       if (!t.empty() && t.back() == '\n')
         t.pop_back();
-      out.push_back(t == "overflow" || t == "zerodivide" ? "code 33" : t);
+      out.push_back(t == "overflow" || t == "underflow" || t == "zerodivide" ? "code 33" : t);
     }
     EXPECT_EQ(pclose(pipe), 0);
   }
@@ -177,9 +177,9 @@ TEST_F(ValueOracle, FixedBinaryPairs) { run(2000, 0, 0); }
 
 TEST_F(ValueOracle, MixedPairs) { run(1500, -1, -1); }
 
-// FLOAT BINARY(53) operands: the result is the IEEE double Python computes.
-// The run time's floating arithmetic raises no OVERFLOW: an out-of-range
-// result is the infinity the processor gives.
+// FLOAT BINARY(53) operands: the result is the IEEE double Python computes;
+// one past the range is refused (OVERFLOW), one below the smallest normal
+// value too (UNDERFLOW).
 TEST_F(ValueOracle, FloatLongPairs) {
   load("DCL A FLOAT BIN(53); DCL B FLOAT BIN(53);");
   const char *ops[] = {"+", "-", "*", "/"};
@@ -200,11 +200,8 @@ TEST_F(ValueOracle, FloatLongPairs) {
   };
   for (int i = 0; i < 1000; ++i) {
     const plisym::Bytes a = seeded();
-    plisym::Bytes b = seeded();
+    const plisym::Bytes b = seeded();
     const int op = 1 + static_cast<int>(random_() % 4);
-    // A zero divisor is the processor's to answer (no ZERODIVIDE from the run time).
-    while (op == 4 && b == plisym::Bytes(8, 0))
-      b = seeded();
     poke("A", a);
     poke("B", b);
     EXP_OPERAND result{};
@@ -221,9 +218,7 @@ TEST_F(ValueOracle, FloatLongPairs) {
   const std::vector<std::string> expected = model(input.str(), FLOAT_ORACLE);
   ASSERT_EQ(expected.size(), ours.size());
   // Results out of range occur among the seeded pairs.
-  EXPECT_NE(std::count(expected.begin(), expected.end(), "000000000000F07F") +
-                std::count(expected.begin(), expected.end(), "000000000000F0FF"),
-            0);
+  EXPECT_NE(std::count(expected.begin(), expected.end(), "code 33"), 0);
   int mismatches = 0;
   for (size_t i = 0; i < ours.size() && mismatches < 10; ++i)
     if (ours[i] != expected[i]) {

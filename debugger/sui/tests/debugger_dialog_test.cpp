@@ -49,7 +49,7 @@ TEST_F(Dialog, TheStandardAndTheExtendedRows) {
   EXPECT_EQ(row[2]->id(), 16007u);
   const std::string tree = OrxDumpWindowTree(standard->handle());
   EXPECT_NE(tree.find("text=\"OK\""), std::string::npos) << tree;
-  EXPECT_NE(tree.find("text=\"Help\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("text=\"&Help\""), std::string::npos) << tree;
   auto extended = dialog();
   extended->addExtendedButtons();
   EXPECT_EQ(ids(*extended), (std::vector<unsigned long>{16010, 16013, 16005, 2, 16007}));

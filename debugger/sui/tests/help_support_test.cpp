@@ -52,7 +52,8 @@ protected:
 };
 
 TEST_F(Help, ADeactivationAssociatesButDoesNotActivate) {
-  helpFile("");
+  helpFile("dbg.chm");
+  HelpManager::setHtmlHelp(true);
   HelpSupportHandler a(control_->services(), &first), b(control_->services(), &second);
   activate(first, 0);
   ASSERT_FALSE(HelpManager::callLog().empty());
@@ -111,6 +112,24 @@ TEST_F(Help, WithoutHtmlHelpTheFileMustBeOnTheHelpPath) {
     // Added under the name the engine gave, not the path found.
     EXPECT_EQ(logged(std::string("addLibraries ") + c.name), c.added ? 1u : 0u);
   }
+}
+
+// Without a help file F1 (a help request) and the frames' help items answer
+// with the notice, which names the README, and ask the help manager nothing.
+TEST_F(Help, WithoutAHelpFileHelpSaysWhereTheHelpIs) {
+  helpFile("");
+  HelpSupportHandler a(control_->services(), &first);
+  std::string tree;
+  modal::driver() = [&](HWND window) {
+    tree = OrxDumpWindowTree(window);
+    SendMessageA(window, WM_COMMAND, 16004, 0);
+    return ORX_MODAL_PENDING;
+  };
+  SendMessageA(first.handle(), WM_HELP, 0, 0);
+  EXPECT_TRUE(modal::driver() == nullptr) << "no notice came";
+  EXPECT_NE(tree.find("README.md"), std::string::npos) << tree;
+  EXPECT_FALSE(helpInstalled());
+  EXPECT_EQ(logged("setActiveWindow frame 16650 frame 16650"), 0u);
 }
 
 TEST_F(Help, HelpWithNothingBehindItShowsTheNoticeOverTheWindow) {

@@ -115,6 +115,25 @@ TEST_F(Startup, TheThreadButtonChosenAndOkSetTheMode) {
   EXPECT_EQ(control_->debuggeeProgram, "prog");
 }
 
+// The program's name has the focus selected whole when the dialog opens and
+// each time it shows again (after the program ended): a key typed replaces
+// the shown selection, never goes in before the name unseen.
+TEST_F(Startup, TheProgramNameHasTheFocusSelectedWholeEachTimeItShows) {
+  engine({"prog"}, 0);
+  StartupDialog &d = open();
+  IComboBox &list = *d.programList();
+  for (const char *when : {"opened", "shown again"}) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(GetFocus(), list.handle());
+    EXPECT_EQ(list.selectedText(), "prog");
+    list.selectRange(0, 0); // the caret moved to the start, as a click leaves it
+    command(16012);
+  }
+  EXPECT_EQ(list.selectedText(), "prog");
+  SendMessageA(GetFocus(), WM_CHAR, 'q', 0);
+  EXPECT_EQ(list.text(), "q");
+}
+
 TEST_F(Startup, AnEmptyFirstHistoryEntryIsNotListedAndTheFirstChoiceFillsItsParameters) {
   engine({}, kThread);
   stored().programHistory = {"", "P1", "", "P3", "P4"};

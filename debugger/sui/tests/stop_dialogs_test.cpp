@@ -58,13 +58,14 @@ struct Placement {
   uint32_t offered;
   std::vector<unsigned long> buttons;                         // in answer-canvas rows 1, 3, 5, ...
   std::vector<std::pair<unsigned long, unsigned long>> texts; // id, row
+  unsigned long chosen;                                       // the default button
 };
 
 TEST_F(StopDialogs, TheOfferedAnswersSitInEveryOtherRowWithHelpLast) {
   const Placement cases[] = {
-      {kA | kB | kC, {16154, 16156, 16158, 16007}, {{16155, 1}, {16157, 3}, {16159, 5}}},
-      {0, {16010, 16007}, {}},
-      {kB, {16156, 16007}, {{16157, 1}}},
+      {kA | kB | kC, {16154, 16156, 16158, 16007}, {{16155, 1}, {16157, 3}, {16159, 5}}, 16158},
+      {0, {16010, 16007}, {}, 16010},
+      {kB, {16156, 16007}, {{16157, 1}}, 16156},
   };
   for (const Placement &c : cases) {
     SCOPED_TRACE(c.offered);
@@ -95,8 +96,48 @@ TEST_F(StopDialogs, TheOfferedAnswersSitInEveryOtherRowWithHelpLast) {
     EXPECT_EQ(texts, c.texts) << tree;
     EXPECT_EQ(dialog.result(), static_cast<int>(c.buttons.front()));
     EXPECT_EQ(dialog.messageField().text(), "Divide by zero");
-    // The first button is the default one, Help a help button.
-    EXPECT_TRUE(dialog.answerButton(0)->isDefault());
+    // Examine is the default button where it is offered, else the first one;
+    // each answer and Help has its letter (OK, alone, is Enter's).
+    for (int i = 0; i < dialog.answerButtonCount(); ++i) {
+      const IPushButton &button = *dialog.answerButton(i);
+      EXPECT_EQ(button.isDefault(), button.id() == c.chosen) << button.id();
+      if (button.id() != 16010)
+        EXPECT_NE(button.text().find('&'), std::string::npos) << button.text();
+    }
+  }
+}
+
+// Enter, the first key a person tries, keeps the program stopped where it
+// failed (Examine) wherever the stop lets it; where it does not (an attached
+// process), the first answer. Alt and a button's letter answer that button.
+TEST_F(StopDialogs, EnterKeepsTheProgramStoppedAndEachAnswerHasItsLetter) {
+  const struct {
+    unsigned char reason;
+    int attachFlag;
+    std::vector<UINT> keys;
+    int result;
+  } cases[] = {{5, 0, {VK_RETURN}, 16158},      {8, 0, {VK_RETURN}, 16158},
+               {5, 1, {VK_RETURN}, 16154},      {5, 0, {VK_MENU, 'S'}, 16154},
+               {5, 0, {VK_MENU, 'R'}, 16156},   {5, 0, {VK_MENU, 'E'}, 16158}};
+  engine(kA | kB | kC);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.reason) * 1000 + c.attachFlag * 100 + c.result % 100);
+    modal::driver() = [&](HWND window) {
+      std::vector<ORX_INPUT> inputs;
+      for (UINT key : c.keys)
+        inputs.push_back({ORX_INPUT_KEY_DOWN, window, 0, 0, 0, key});
+      for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key)
+        inputs.push_back({ORX_INPUT_KEY_UP, window, 0, 0, 0, *key});
+      EXPECT_EQ(OrxSendInput(static_cast<UINT>(inputs.size()), inputs.data()), inputs.size());
+      return ORX_MODAL_PENDING;
+    };
+    ExceptionOccurredDialog dialog(nullptr, c.reason, c.attachFlag, "", control_->services());
+    EXPECT_EQ(dialog.result(), c.result);
+    // The releases the answer left queued are taken: no key stays down.
+    MSG left;
+    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&left);
+    EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
   }
 }
 

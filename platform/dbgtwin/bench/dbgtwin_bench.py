@@ -13,8 +13,9 @@ alternating the two, five runs each. The inputs:
 
 For each it prints the DWARF size, the median wall time and peak memory of
 each side (each run's own, from wait4) and the ratios, dbgtwin over readelf,
-as the median of the run-by-run ratios, against the goals: at most 0.25 of
-readelf's time and at most 2 times its peak memory. For the C input it also
+as the median of the run-by-run ratios, against the goals: at most 0.2 (C)
+and 0.25 (C++) of readelf's time and at most 2 times its peak memory; it exits
+1 when a goal is not met. For the C input it also
 prints dbgtwin's peak memory for the first half of the units, to show how
 memory grows with the input. Sources and objects are kept in the folder and
 rebuilt only when they change."""
@@ -32,7 +33,8 @@ MEMBERS = 24
 FUNCTIONS = 40
 CLASSES = 6
 
-TIME_GOAL = 0.25
+# Time goals by input: the C program's twin has the less to do per byte.
+TIME_GOALS = {"c": 0.20, "c++": 0.25}
 MEMORY_GOAL = 2.0
 
 
@@ -198,7 +200,7 @@ def run(command):
     return elapsed, usage.ru_maxrss
 
 
-def compare(dbgtwin, program, runs):
+def compare(dbgtwin, program, runs, time_goal):
     twin = program + ".exe"
     ours, theirs = [], []
     for _ in range(runs):
@@ -208,13 +210,13 @@ def compare(dbgtwin, program, runs):
     time_ratio = median([o[0] / t[0] for o, t in zip(ours, theirs)])
     memory_ratio = median([o[1] / t[1] for o, t in zip(ours, theirs)])
     print("  time: dbgtwin %.3f s, readelf %.3f s: ratio %.3f (goal: at most %.2f; runs %s)" % (
-        median([o[0] for o in ours]), median([t[0] for t in theirs]), time_ratio, TIME_GOAL,
+        median([o[0] for o in ours]), median([t[0] for t in theirs]), time_ratio, time_goal,
         " ".join("%.3f" % (o[0] / t[0]) for o, t in zip(ours, theirs))))
     print("  peak memory: dbgtwin %.1f MB, readelf %.1f MB: ratio %.2f (goal: at most %.1f)" % (
         median([o[1] for o in ours]) / 1e3, median([t[1] for t in theirs]) / 1e3, memory_ratio,
         MEMORY_GOAL))
     print("  twin: %.1f MB" % (os.path.getsize(twin) / 1e6))
-    return time_ratio <= TIME_GOAL and memory_ratio <= MEMORY_GOAL
+    return time_ratio <= time_goal and memory_ratio <= MEMORY_GOAL
 
 
 def main():
@@ -236,7 +238,7 @@ def main():
         print("%s: %.1f MB of DWARF in %d units" % (kind.upper(), size / 1e6, units))
         if size < 20e6:
             print("  warning: less than 20 MB of DWARF; give more units")
-        met = compare(options.dbgtwin, program, options.runs) and met
+        met = compare(options.dbgtwin, program, options.runs, TIME_GOALS[kind]) and met
         if kind == "c":
             half = build(os.path.join(folder, "half"), "half", kind, units // 2)
             half_size = dwarf_size(half)
@@ -247,7 +249,7 @@ def main():
                       whole_memory / 1e3, size / 1e6, whole_memory * 1e3 / size,
                       half_memory / 1e3, half_size / 1e6, half_memory * 1e3 / half_size))
     print("goals met" if met else "goals not met")
-    return 0
+    return 0 if met else 1
 
 
 if __name__ == "__main__":

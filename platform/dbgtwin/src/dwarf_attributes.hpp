@@ -41,7 +41,7 @@ inline bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0
 
 // DIE's name, empty when it has none.
 inline const char *name_of(Dwarf_Die *die) {
-  const char *name = dwarf_diename(die);
+  const char *name = die_name(die);
   return name == nullptr ? "" : name;
 }
 

@@ -1,6 +1,8 @@
 #include "dwarf_call_sites.hpp"
 
+#include "dbgtwin/twin_records.hpp"
 #include "dwarf_locations.hpp"
+#include "dwarf_types.hpp"
 #include "elf_program.hpp"
 
 #include <dwarf.h>
@@ -39,7 +41,7 @@ void put_target(Bytes &out, Dwarf_Die *die, Dwarf_Addr at) {
       put32(out, static_cast<uint32_t>(low));
       return;
     }
-    const char *name = dwarf_diename(&callee);
+    const char *name = die_name(&callee);
     if (name != nullptr) {
       put8(out, by_name);
       put_name(out, name);
@@ -94,7 +96,7 @@ std::optional<uint32_t> call_target(Dwarf_Die *die, const Function_Addresses *fu
   if (dwarf_attr_integrate(&callee, DW_AT_linkage_name, &attribute) != nullptr)
     name = dwarf_formstring(&attribute);
   if (name == nullptr)
-    name = dwarf_diename(&callee);
+    name = die_name(&callee);
   if (name == nullptr || functions == nullptr)
     return std::nullopt;
   return functions->address_of(name);
@@ -130,15 +132,30 @@ std::optional<Bytes> call_site(Dwarf_Die *die, const Bytes &frame_base) {
     const int tag = dwarf_tag(&child);
     if (tag != DW_TAG_call_site_parameter && tag != gnu_call_site_parameter)
       continue;
+    // Passed in a register, or a parameter the called copy of its function
+    // does not receive, named by its entry.
     std::optional<Bytes> place = expression_at(&child, DW_AT_location, at);
-    if (!place || place->size() != 1 || (*place)[0] < DW_OP_reg0 || (*place)[0] > DW_OP_reg31)
-      continue; // only what is passed in a register is looked for
+    std::optional<uint32_t> key;
+    Dwarf_Attribute attribute;
+    Dwarf_Die parameter;
+    if (!place && dwarf_attr(&child, DW_AT_call_parameter, &attribute) != nullptr &&
+        dwarf_formref_die(&attribute, &parameter) != nullptr)
+      key = parameter_key(&parameter);
+    const bool in_register =
+        place && place->size() == 1 && (*place)[0] >= DW_OP_reg0 && (*place)[0] <= DW_OP_reg31;
+    if (!in_register && !key)
+      continue; // only what is passed in a register, or named, is looked for
     std::optional<Bytes> value = expression_at(&child, DW_AT_call_value, at);
     if (!value)
       value = expression_at(&child, gnu_call_site_value, at);
     if (!value || count == UINT16_MAX)
       continue;
-    put8(parameters, static_cast<uint8_t>((*place)[0] - DW_OP_reg0));
+    if (in_register) {
+      put8(parameters, static_cast<uint8_t>((*place)[0] - DW_OP_reg0));
+    } else {
+      put8(parameters, records::named_parameter);
+      put32(parameters, *key);
+    }
     put_expression(parameters, *value);
     ++count;
   }

@@ -4,6 +4,7 @@
 // types, in the order the DWARF gives them.
 #include "dbgtwin/twin_records.hpp"
 #include "dwarf_attributes.hpp"
+#include "dwarf_places.hpp"
 #include "dwarf_types.hpp"
 
 #include <dwarf.h>
@@ -67,8 +68,8 @@ bool virtual_base_distance(Dwarf_Attribute *location, Dwarf_Word &distance) {
   return true;
 }
 
-// The entry a member function's first parameter, its object pointer, points
-// to through qualifiers: whether it is const and volatile.
+} // namespace
+
 void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile) {
   is_const = is_volatile = false;
   Dwarf_Die object;
@@ -79,9 +80,16 @@ void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile)
       return;
     object = child;
   }
+  // The pointer may be const itself (a lambda's __closure).
   Dwarf_Die type;
-  if (!referenced_die(&object, DW_AT_type, &type) || dwarf_tag(&type) != DW_TAG_pointer_type ||
-      !referenced_die(&type, DW_AT_type, &type))
+  if (!referenced_die(&object, DW_AT_type, &type))
+    return;
+  for (int hops = 0; hops < 4 && (dwarf_tag(&type) == DW_TAG_const_type ||
+                                  dwarf_tag(&type) == DW_TAG_volatile_type);
+       ++hops)
+    if (!referenced_die(&type, DW_AT_type, &type))
+      return;
+  if (dwarf_tag(&type) != DW_TAG_pointer_type || !referenced_die(&type, DW_AT_type, &type))
     return;
   for (int hops = 0; hops < 4; ++hops) {
     const int tag = dwarf_tag(&type);
@@ -95,6 +103,8 @@ void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile)
       return;
   }
 }
+
+namespace {
 
 bool has_object_pointer(Dwarf_Die *subprogram) {
   if (dwarf_hasattr(subprogram, DW_AT_object_pointer))
@@ -179,7 +189,7 @@ void Type_Translator::add_class_items(Dwarf_Die *die, Dwarf_Word base, uint32_t 
     }
     if (is_type_tag(tag)) {
       // A nested type: named with the class's name before its own.
-      if (dwarf_diename(&child) == nullptr && tag != DW_TAG_enumeration_type)
+      if (die_name(&child) == nullptr && tag != DW_TAG_enumeration_type)
         continue;
       const uint8_t access = access_of(&child, is_class);
       const uint32_t nested = index_of(&child);
@@ -292,6 +302,18 @@ uint32_t Type_Translator::static_member(Dwarf_Die *die, bool is_class) {
   const std::string storage = names_.qualified(die);
   const uint32_t type = type_of(die);
   const uint8_t access = access_of(die, is_class);
+  // A constant the class gives the value of has no storage: the value is the member's.
+  if (dwarf_hasattr(die, DW_AT_const_value))
+    if (std::optional<Bytes> value = constant_value(die)) {
+      Bytes &body = fresh_body();
+      put8(body, access);
+      put_var_be(body, type);
+      put_name(body, storage);
+      put_name(body, name_of(die));
+      put8(body, static_cast<uint8_t>(value->size()));
+      append(body, *value);
+      return unit_.add_type(records::constant_member, 0, body);
+    }
   Bytes &body = fresh_body();
   put8(body, access);
   put_var_be(body, type);

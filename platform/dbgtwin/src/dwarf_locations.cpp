@@ -1,8 +1,12 @@
 #include "dwarf_locations.hpp"
 
 #include <dwarf.h>
+#include <gelf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 namespace dbgtwin {
 
@@ -30,6 +34,7 @@ enum class Operands {
   typed_constant, // DW_OP_const_type: a base type and the value's bytes
   typed_register, // DW_OP_regval_type: a register and a base type
   typed_deref,    // DW_OP_deref_type: a size and a base type
+  parameter,      // DW_OP_GNU_parameter_ref: the parameter entry's key
   not_carried,
 };
 
@@ -94,6 +99,8 @@ Operands operands_of(uint8_t atom) {
   case DW_OP_deref_type:
   case DW_OP_GNU_deref_type:
     return Operands::typed_deref;
+  case DW_OP_GNU_parameter_ref:
+    return Operands::parameter;
   case DW_OP_deref:
   case DW_OP_dup:
   case DW_OP_drop:
@@ -159,7 +166,9 @@ void put_bytes(Bytes &out, uint64_t value, unsigned count) {
     out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// The operations a block operand holds (an entry value's), re-encoded.
+// The operations a block operand holds (an entry value's), re-encoded; the
+// base types they name (DW_OP_regval_type) are the unit's, found through the
+// attribute that holds the block (libdw finds none through the block).
 bool nested_block(Dwarf_Attribute *attribute, const Dwarf_Op &op, Bytes &out) {
   Dwarf_Attribute block;
   Dwarf_Op *ops = nullptr;
@@ -167,7 +176,7 @@ bool nested_block(Dwarf_Attribute *attribute, const Dwarf_Op &op, Bytes &out) {
   if (attribute == nullptr || dwarf_getlocation_attr(attribute, &op, &block) != 0 ||
       dwarf_getlocation(&block, &ops, &count) != 0)
     return false;
-  return encode_operations(ops, count, nullptr, out);
+  return encode_operations(ops, count, attribute, out);
 }
 
 // The base type a typed operation names, as the twin writes it: its DW_ATE
@@ -289,6 +298,16 @@ bool encode_one(const Dwarf_Op &op, Dwarf_Attribute *attribute, Bytes &out) {
   case Operands::typed_deref:
     put_bytes(out, op.number, 1);
     return put_base_type(attribute, op, op.number2, out);
+  case Operands::parameter: {
+    Dwarf_Die parameter;
+    if (attribute == nullptr || dwarf_getlocation_die(attribute, &op, &parameter) != 0)
+      return false;
+    const std::optional<uint32_t> key = parameter_key(&parameter);
+    if (!key)
+      return false;
+    put_bytes(out, *key, 4);
+    return true;
+  }
   }
   return false;
 }
@@ -330,10 +349,216 @@ bool encode_operations(const Dwarf_Op *ops, size_t count, Dwarf_Attribute *attri
   return true;
 }
 
+std::optional<uint32_t> parameter_key(Dwarf_Die *parameter) {
+  const Dwarf_Off offset = dwarf_dieoffset(parameter);
+  if (offset == static_cast<Dwarf_Off>(-1) || offset > UINT32_MAX)
+    return std::nullopt;
+  return static_cast<uint32_t>(offset);
+}
+
 void put_expression(Bytes &out, const Bytes &operations) {
   put16(out, static_cast<uint16_t>(operations.size()));
   append(out, operations);
 }
+
+namespace {
+
+// The bytes of the program's section NAME; empty when it has none.
+std::span<const uint8_t> section_bytes(Dwarf *dwarf, std::string_view name) {
+  Elf *elf = dwarf_getelf(dwarf);
+  size_t names = 0;
+  if (elf == nullptr || elf_getshdrstrndx(elf, &names) != 0)
+    return {};
+  for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
+       section = elf_nextscn(elf, section)) {
+    GElf_Shdr header;
+    const char *named = gelf_getshdr(section, &header) == nullptr
+                            ? nullptr
+                            : elf_strptr(elf, names, header.sh_name);
+    if (named == nullptr || name != named)
+      continue;
+    Elf_Data *data = elf_getdata(section, nullptr);
+    if (data == nullptr || data->d_buf == nullptr)
+      return {};
+    return {static_cast<const uint8_t *>(data->d_buf), data->d_size};
+  }
+  return {};
+}
+
+// Fields of a location list, read from a section's bytes.
+struct List_Reader {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+  bool failed = false;
+
+  uint64_t fixed(unsigned size) {
+    if (bytes.size() - std::min(at, bytes.size()) < size) {
+      failed = true;
+      return 0;
+    }
+    uint64_t value = 0;
+    for (unsigned i = 0; i < size; ++i)
+      value |= uint64_t{bytes[at + i]} << (8 * i);
+    at += size;
+    return value;
+  }
+  uint64_t uleb() {
+    uint64_t value = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+      const uint64_t byte = fixed(1);
+      if (failed)
+        return 0;
+      value |= (byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0)
+        return value;
+    }
+    failed = true;
+    return 0;
+  }
+};
+
+// One range of a list: its addresses and its expression's bytes.
+struct List_Range {
+  Dwarf_Addr start = 0, end = 0;
+  std::span<const uint8_t> expression;
+};
+
+// The ranges of the location list ATTRIBUTE names, read from the section
+// itself: libdw refuses a whole list where one range has an operation it
+// does not know (gcc's DW_OP_GNU_uninit), which leaves the others' places.
+// None when the list's form is not one this reads.
+std::optional<std::vector<List_Range>> raw_list(Dwarf_Attribute *attribute, uint8_t &address_size) {
+  Dwarf_Word offset = 0;
+  const unsigned form = dwarf_whatform(attribute);
+  if (form != DW_FORM_sec_offset && form != DW_FORM_data4)
+    return std::nullopt;
+  if (dwarf_formudata(attribute, &offset) != 0)
+    return std::nullopt;
+  Dwarf_Die unit;
+  Dwarf_Half version = 0;
+  uint8_t offset_size = 0;
+  if (dwarf_cu_die(attribute->cu, &unit, &version, nullptr, &address_size, &offset_size, nullptr,
+                   nullptr) == nullptr ||
+      (address_size != 4 && address_size != 8))
+    return std::nullopt;
+  Dwarf_Addr base = 0;
+  if (dwarf_lowpc(&unit, &base) != 0)
+    base = 0;
+  Dwarf *dwarf = dwarf_cu_getdwarf(attribute->cu);
+  List_Reader r{section_bytes(dwarf, version >= 5 ? ".debug_loclists" : ".debug_loc"),
+                static_cast<size_t>(offset)};
+  const uint64_t no_base = address_size == 4 ? 0xFFFFFFFFu : ~uint64_t{0};
+  std::vector<List_Range> out;
+  while (!r.failed && r.at < r.bytes.size()) {
+    List_Range range;
+    if (version < 5) {
+      range.start = r.fixed(address_size);
+      range.end = r.fixed(address_size);
+      if (range.start == 0 && range.end == 0)
+        return r.failed ? std::nullopt : std::optional(std::move(out));
+      if (range.start == no_base) {
+        base = range.end;
+        continue;
+      }
+      range.start += base;
+      range.end += base;
+    } else {
+      const uint64_t kind = r.fixed(1);
+      switch (kind) {
+      case DW_LLE_end_of_list:
+        return r.failed ? std::nullopt : std::optional(std::move(out));
+      case DW_LLE_base_address:
+        base = r.fixed(address_size);
+        continue;
+      case DW_LLE_offset_pair:
+        range.start = base + r.uleb();
+        range.end = base + r.uleb();
+        break;
+      case DW_LLE_start_end:
+        range.start = r.fixed(address_size);
+        range.end = r.fixed(address_size);
+        break;
+      case DW_LLE_start_length:
+        range.start = r.fixed(address_size);
+        range.end = range.start + r.uleb();
+        break;
+      case DW_LLE_GNU_view_pair:
+        r.uleb();
+        r.uleb();
+        continue;
+      default:
+        return std::nullopt; // entries through .debug_addr, a default location
+      }
+    }
+    const uint64_t length = version < 5 ? r.fixed(2) : r.uleb();
+    if (r.failed || length > r.bytes.size() - r.at)
+      return std::nullopt;
+    range.expression = r.bytes.subspan(r.at, length);
+    r.at += length;
+    out.push_back(range);
+  }
+  return std::nullopt;
+}
+
+// The operations of a range libdw does not read, as the twin writes them:
+// those whose bytes the twin writes as DWARF has them (no base type, block,
+// or entry of the unit in them) are copied; a DW_OP_GNU_uninit at the end
+// (the value is not yet set) is left out, one before the end makes the range
+// one without a value, as gdb has it.
+enum class Plain { copied, unset_inside, not_plain };
+Plain plain_operations(std::span<const uint8_t> bytes, uint8_t address_size, Bytes &out) {
+  List_Reader r{bytes};
+  while (!r.failed && r.at < bytes.size()) {
+    const size_t start = r.at;
+    const uint8_t atom = static_cast<uint8_t>(r.fixed(1));
+    if (atom == DW_OP_GNU_uninit) {
+      if (r.at != bytes.size())
+        return Plain::unset_inside;
+      break;
+    }
+    switch (operands_of(atom)) {
+    case Operands::none:
+      break;
+    case Operands::u1:
+    case Operands::s1:
+      r.fixed(1);
+      break;
+    case Operands::u2:
+    case Operands::s2:
+    case Operands::branch:
+      r.fixed(2);
+      break;
+    case Operands::u4:
+    case Operands::s4:
+      if (atom == DW_OP_addr && address_size != 4)
+        return Plain::not_plain;
+      r.fixed(4);
+      break;
+    case Operands::u8:
+    case Operands::s8:
+      r.fixed(8);
+      break;
+    case Operands::uleb:
+    case Operands::sleb:
+      r.uleb();
+      break;
+    case Operands::uleb_sleb:
+    case Operands::uleb_uleb:
+      r.uleb();
+      r.uleb();
+      break;
+    default:
+      return Plain::not_plain;
+    }
+    if (r.failed)
+      return Plain::not_plain;
+    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(start),
+               bytes.begin() + std::ptrdiff_t(r.at));
+  }
+  return !r.failed && !out.empty() ? Plain::copied : Plain::not_plain;
+}
+
+} // namespace
 
 std::optional<Places> location_places(Dwarf_Die *die) {
   Dwarf_Attribute attribute;
@@ -357,13 +582,37 @@ std::optional<Places> location_places(Dwarf_Die *die) {
     }
     if (!encode_operations(ops, count, &attribute, place.operations) ||
         place.operations.size() > UINT16_MAX) {
-      out.some_dropped = true;
+      // A pointer the compiler made up points at no storage: nothing of the engine's holds it.
+      const bool made_up = std::any_of(ops, ops + count, [](const Dwarf_Op &op) {
+        return op.atom == DW_OP_implicit_pointer || op.atom == DW_OP_GNU_implicit_pointer;
+      });
+      (made_up ? out.made_up_pointer : out.some_dropped) = true;
       continue;
     }
     out.places.push_back(std::move(place));
   }
-  if (offset < 0)
+  if (offset >= 0)
+    return out;
+  // A list libdw cannot read whole: its ranges one by one, those without an
+  // operation it cannot read as libdw reads them, the rest as their bytes go.
+  uint8_t address_size = 0;
+  std::optional<std::vector<List_Range>> ranges = raw_list(&attribute, address_size);
+  if (!ranges)
     return std::nullopt;
+  out = Places{};
+  for (const List_Range &range : *ranges) {
+    if (range.end <= range.start || range.end - 1 > UINT32_MAX || range.expression.empty())
+      continue;
+    Place place;
+    place.start = static_cast<uint32_t>(range.start);
+    place.length = static_cast<uint32_t>(range.end - range.start);
+    const Plain read = plain_operations(range.expression, address_size, place.operations);
+    if (read != Plain::copied || place.operations.size() > UINT16_MAX) {
+      (read == Plain::unset_inside ? out.unset_inside : out.some_dropped) = true;
+      continue;
+    }
+    out.places.push_back(std::move(place));
+  }
   return out;
 }
 

@@ -19,6 +19,11 @@ namespace dbgtwin {
 // for operations of the call-frame information.
 bool encode_operations(const Dwarf_Op *ops, size_t count, Dwarf_Attribute *attribute, Bytes &out);
 
+// The key by which DW_OP_GNU_parameter_ref and a call's parameter name the
+// parameter entry PARAMETER (of a function a copy of which does not receive
+// it): its offset in the program's DWARF.
+std::optional<uint32_t> parameter_key(Dwarf_Die *parameter);
+
 // An expression field: the u16 length, then the operations.
 void put_expression(Bytes &out, const Bytes &operations);
 
@@ -34,6 +39,12 @@ struct Places {
   std::vector<Place> places;
   // Ranges whose place the twin cannot say: the variable has no value there.
   bool some_dropped = false;
+  // Ranges where the variable is a pointer the compiler made up
+  // (DW_OP_implicit_pointer): it points to a value kept in no memory.
+  bool made_up_pointer = false;
+  // Ranges where gcc marks a piece of the value not yet set (DW_OP_GNU_uninit
+  // before the last operation), where a debugger reads no value.
+  bool unset_inside = false;
 };
 
 // The places DW_AT_location of DIE gives it; none when it has no such

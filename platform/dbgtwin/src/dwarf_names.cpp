@@ -1,12 +1,14 @@
 #include "dwarf_names.hpp"
 
 #include "dwarf_attributes.hpp"
+#include "dwarf_types.hpp"
 
 #include <cxxabi.h>
 #include <dwarf.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace dbgtwin {
@@ -19,6 +21,267 @@ constexpr int deepest_scope = 64;
 bool opens_scope(int tag) {
   return tag == DW_TAG_namespace || tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
          tag == DW_TAG_union_type;
+}
+
+bool is_identifier_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The built-in integer types gcc names by their long forms, as gdb names them.
+std::string_view short_builtin(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::string_view> forms[] = {
+      {"long unsigned int", "unsigned long"},
+      {"long int", "long"},
+      {"short unsigned int", "unsigned short"},
+      {"short int", "short"},
+      {"long long unsigned int", "unsigned long long"},
+      {"long long int", "long long"},
+      {"unsigned", "unsigned int"},
+  };
+  for (const auto &[from, to] : forms)
+    if (text == from)
+      return to;
+  return text;
+}
+
+// The canonical form of a name, written in one pass over it: a template argument list is
+// read by the argument, each type's name by its parts.
+class Canonical {
+public:
+  Canonical(std::string_view text, std::string &out) : s_(text), out_(out) {}
+
+  // The whole name; false when it cannot be read so.
+  bool name() {
+    while (at_ < s_.size()) {
+      const char c = s_[at_];
+      // "operator<" and "operator<<" are names, not argument lists.
+      if (c == '<' && !ends_with_operator()) {
+        if (!list(0))
+          return false;
+        continue;
+      }
+      if (c == '>' || c == ',')
+        return false; // no list opened it
+      out_ += c;
+      ++at_;
+    }
+    return true;
+  }
+
+private:
+  bool ends_with_operator() const {
+    return out_.size() >= 8 && out_.compare(out_.size() - 8, 8, "operator") == 0;
+  }
+  bool word_at(size_t at, std::string_view word) const {
+    return s_.substr(at, word.size()) == word &&
+           (at + word.size() == s_.size() || !is_identifier_char(s_[at + word.size()]));
+  }
+  void blanks() {
+    while (at_ < s_.size() && s_[at_] == ' ')
+      ++at_;
+  }
+
+  // A list from its '<' to its '>', the cursor after it.
+  bool list(int depth) {
+    if (depth > 32)
+      return false;
+    ++at_;
+    out_ += '<';
+    for (bool first = true;; first = false) {
+      if (!first)
+        out_ += ", ";
+      if (!argument(depth))
+        return false;
+      if (at_ >= s_.size())
+        return false;
+      if (s_[at_] == ',') {
+        ++at_;
+        continue;
+      }
+      if (s_[at_] != '>')
+        return false;
+      ++at_;
+      // Two closing angles are kept apart.
+      if (out_.back() == '>')
+        out_ += ' ';
+      out_ += '>';
+      return true;
+    }
+  }
+
+  // What follows to the argument's end at this level, as it is (a value, a function's
+  // parameters, an array's bound).
+  bool verbatim() {
+    int nested = 0;
+    for (; at_ < s_.size(); ++at_) {
+      const char c = s_[at_];
+      if ((c == ',' || c == '>') && nested == 0)
+        break;
+      if (c == '<' || c == '(' || c == '[')
+        ++nested;
+      else if (c == '>' || c == ')' || c == ']')
+        --nested;
+      out_ += c;
+    }
+    while (!out_.empty() && out_.back() == ' ')
+      out_.pop_back();
+    return nested == 0;
+  }
+
+  // A template argument: a type, its qualifiers after it, or a value as it is.
+  bool argument(int depth) {
+    blanks();
+    if (at_ >= s_.size())
+      return false;
+    const char first = s_[at_];
+    if (first == '(' || first == '-' || (first >= '0' && first <= '9') || word_at(at_, "true") ||
+        word_at(at_, "false"))
+      return verbatim();
+    std::string qualifiers;
+    for (bool more = true; more;) {
+      more = false;
+      for (std::string_view word : {"const", "volatile"})
+        if (word_at(at_, word) && at_ + word.size() < s_.size() && s_[at_ + word.size()] == ' ') {
+          qualifiers.append(" ").append(word);
+          at_ += word.size() + 1;
+          more = true;
+        }
+    }
+    // The type's name runs to its declarator: the '*', '&', '(', '[', const or volatile after it.
+    const size_t start = out_.size();
+    const size_t from = at_;
+    bool plain = true; // no argument list: perhaps a built-in type of several words
+    while (at_ < s_.size()) {
+      const char c = s_[at_];
+      if (c == '<' && !ends_with_operator()) {
+        plain = false;
+        if (!list(depth + 1))
+          return false;
+        continue;
+      }
+      if (c == '*' || c == '&' || c == '(' || c == '[' || c == ',' || c == '>')
+        break;
+      if (c == ' ') {
+        const size_t next = at_ + 1;
+        if (next >= s_.size() || s_[next] == '*' || s_[next] == '&' || s_[next] == '(' ||
+            s_[next] == '[' || s_[next] == ',' || s_[next] == '>' || word_at(next, "const") ||
+            word_at(next, "volatile"))
+          break;
+      }
+      out_ += c;
+      ++at_;
+    }
+    if (plain) {
+      const std::string_view written = s_.substr(from, at_ - from);
+      const std::string_view shorter = short_builtin(written);
+      if (shorter != written)
+        out_.replace(start, std::string::npos, shorter);
+    }
+    out_ += qualifiers;
+    // The declarator: pointers, references and their qualifiers, without blanks before them.
+    while (at_ < s_.size()) {
+      const char c = s_[at_];
+      if (c == ',' || c == '>')
+        break;
+      if (c == '(' || c == '[')
+        return verbatim();
+      if (c == ' ' && at_ + 1 < s_.size() && (s_[at_ + 1] == '*' || s_[at_ + 1] == '&')) {
+        ++at_;
+        continue;
+      }
+      out_ += c;
+      ++at_;
+    }
+    while (!out_.empty() && out_.back() == ' ')
+      out_.pop_back();
+    return true;
+  }
+
+  std::string_view s_;
+  std::string &out_;
+  size_t at_ = 0;
+};
+
+// Whether NAME holds what the canonical form writes otherwise: a qualifier before a type
+// ("const " after '<' or a blank: not const_iterator), a built-in of several words, a bare
+// "unsigned", a blank before a '*' or '&'.
+bool needs_canonical(std::string_view name) {
+  // One pass by the character: names are long, and most need nothing.
+  bool starts = true; // at the start of a word that may name a type
+  for (size_t at = 0; at < name.size(); ++at) {
+    const char c = name[at];
+    if (c == '<' || c == ',') {
+      starts = true;
+      continue;
+    }
+    if (c == ' ') {
+      if (at + 1 < name.size() && (name[at + 1] == '*' || name[at + 1] == '&'))
+        return true;
+      starts = true;
+      continue;
+    }
+    if (!starts)
+      continue;
+    starts = false;
+    const std::string_view rest = name.substr(at);
+    switch (c) {
+    case 'c':
+      if (rest.substr(0, 6) == "const ")
+        return true;
+      break;
+    case 'v':
+      if (rest.substr(0, 9) == "volatile ")
+        return true;
+      break;
+    case 'l':
+      if (rest.substr(0, 5) == "long ")
+        return true;
+      break;
+    case 's':
+      if (rest.substr(0, 6) == "short ")
+        return true;
+      break;
+    case 'u':
+      if (rest.substr(0, 8) == "unsigned" && (rest.size() == 8 || rest[8] == ',' || rest[8] == '>'))
+        return true;
+      break;
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+// The standard library's abbreviations the demangler writes short, written out as gdb has
+// them.
+std::string written_out(std::string text) {
+  static constexpr std::pair<std::string_view, std::string_view> forms[] = {
+      {"string", "basic_string<char, std::char_traits<char>, std::allocator<char> >"},
+      {"istream", "basic_istream<char, std::char_traits<char> >"},
+      {"ostream", "basic_ostream<char, std::char_traits<char> >"},
+      {"iostream", "basic_iostream<char, std::char_traits<char> >"},
+  };
+  // One pass over the names in std.
+  constexpr std::string_view scope = "std::";
+  for (size_t at = 0; (at = text.find(scope, at)) != std::string::npos;) {
+    const size_t word = at + scope.size();
+    if (at != 0 && is_identifier_char(text[at - 1])) {
+      at = word;
+      continue;
+    }
+    size_t next = word;
+    for (const auto &[from, to] : forms) {
+      const size_t end = word + from.size();
+      if (text.compare(word, from.size(), from) != 0 ||
+          (end != text.size() && is_identifier_char(text[end])))
+        continue;
+      text.replace(word, from.size(), to);
+      next = word + to.size();
+      break;
+    }
+    at = next;
+  }
+  return text;
 }
 
 // A type as the demangler prints it in a parameter list: "char**", "zoo::Named const&".
@@ -41,13 +304,37 @@ std::string type_text(Dwarf_Die *type, const Scope_Names &names, int depth) {
   case DW_TAG_base_type:
     return name_of(type);
   default: {
-    std::string text = names.shown(type);
-    return text.empty() ? "void" : text;
+    std::string text = canonical_name(names.shown(type));
+    if (!text.empty())
+      return text;
+    // An unnamed type as gdb prints it: a lambda's closure, "struct {...}".
+    switch (dwarf_tag(type)) {
+    case DW_TAG_structure_type:
+      return "struct {...}";
+    case DW_TAG_class_type:
+      return "class {...}";
+    case DW_TAG_union_type:
+      return "union {...}";
+    case DW_TAG_enumeration_type:
+      return "enum {...}";
+    default:
+      return "void";
+    }
   }
   }
 }
 
 } // namespace
+
+std::string canonical_name(std::string_view name) {
+  // gdb reads no name with a lambda's closure type in it, and keeps it as it is.
+  if (name.find('<') == std::string_view::npos || name.find("<lambda") != std::string_view::npos ||
+      name.find("<unnamed") != std::string_view::npos || !needs_canonical(name))
+    return std::string(name);
+  std::string out;
+  out.reserve(name.size() + 8);
+  return Canonical(name, out).name() ? out : std::string(name);
+}
 
 bool is_cplusplus_unit(Dwarf_Die *cu) {
   switch (dwarf_srclang(cu)) {
@@ -67,7 +354,7 @@ Scope_Names::~Scope_Names() = default;
 
 void Scope_Names::make(Unit &unit, Dwarf_Die *cu) {
   unit.cplusplus = is_cplusplus_unit(cu);
-  unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}});
+  unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}, {}, false});
   // Gathered outer before inner, each after the ones before it: by start.
   if (unit.cplusplus)
     gather(unit, cu, 0, ~Dwarf_Off{0}, 0);
@@ -84,7 +371,7 @@ void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off e
     if (opens_scope(tag)) {
       const Dwarf_Off start = dwarf_dieoffset(&child);
       const Dwarf_Off stop = more ? dwarf_dieoffset(&sibling) : end;
-      const char *name = dwarf_diename(&child);
+      const char *name = die_name(&child);
       // An unnamed namespace adds nothing to its members' names; an unnamed
       // class's members are found through the object that holds them.
       if (name != nullptr || tag == DW_TAG_namespace) {
@@ -94,7 +381,7 @@ void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off e
           prefix.append(name).append("::");
         shown.append(name != nullptr ? name : "(anonymous namespace)").append("::");
         unit.scopes.push_back(
-            Scope{start, stop, outer, child, std::move(prefix), std::move(shown)});
+            Scope{start, stop, outer, child, std::move(prefix), std::move(shown), {}, false});
         gather(unit, &child, static_cast<uint32_t>(unit.scopes.size() - 1), stop, depth + 1);
       }
     }
@@ -166,8 +453,8 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
   for (int hops = 0; hops < 4; ++hops) {
     Dwarf_Attribute attribute;
     Dwarf_Die next;
-    if (dwarf_attr(&at, DW_AT_abstract_origin, &attribute) == nullptr &&
-        dwarf_attr(&at, DW_AT_specification, &attribute) == nullptr)
+    const unsigned origin = origin_attribute(&at);
+    if (origin == 0 || dwarf_attr(&at, origin, &attribute) == nullptr)
       break;
     if (dwarf_formref_die(&attribute, &next) == nullptr)
       break;
@@ -178,16 +465,45 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
 }
 
 std::string Scope_Names::qualified(Dwarf_Die *die) const {
-  const char *name = dwarf_diename(die);
+  const char *name = die_name(die);
   return name == nullptr ? std::string() : scope_around(die).prefix + name;
 }
 
+std::string_view Scope_Names::canonical_prefix(Dwarf_Die *die) const {
+  const Scope &scope = scope_around(die);
+  if (!scope.canonical_known) {
+    scope.canonical_known = true;
+    if (needs_canonical(scope.prefix))
+      scope.canonical = canonical_name(scope.prefix);
+  }
+  return scope.canonical.empty() ? std::string_view(scope.prefix) : scope.canonical;
+}
+
+std::string_view Canonical_Names::of(const char *name) {
+  if (name == nullptr)
+    return {};
+  // Only template arguments are written otherwise; a name with them is read once.
+  if (std::strchr(name, '<') == nullptr)
+    return name;
+  auto [at, added] = changed_.try_emplace(name);
+  if (added && needs_canonical(name))
+    at->second = canonical_name(name);
+  return at->second.empty() ? std::string_view(name) : std::string_view(at->second);
+}
+
 std::string Scope_Names::shown(Dwarf_Die *die) const {
-  const char *name = dwarf_diename(die);
+  const char *name = die_name(die);
   return name == nullptr ? std::string() : scope_around(die).shown + name;
 }
 
 std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
+  // An inlined copy or an out-of-line instance is named as the function it stands for, whose
+  // parameters say which are the compiler's own.
+  Dwarf_Die origin;
+  Dwarf_Attribute from;
+  if (dwarf_attr(die, DW_AT_abstract_origin, &from) != nullptr &&
+      dwarf_formref_die(&from, &origin) != nullptr)
+    die = &origin;
   Dwarf_Attribute attribute;
   const char *linkage = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_linkage_name, &attribute));
   if (linkage != nullptr && linkage[0] == '_' && linkage[1] == 'Z') {
@@ -196,14 +512,14 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
         abi::__cxa_demangle(linkage, nullptr, nullptr, &status), &std::free);
     // A template function's text begins with its return type, which gdb leaves out.
     if (status == 0 && text != nullptr) {
-      const std::string demangled = text.get();
+      const std::string demangled = written_out(text.get());
       const std::string start = names.shown(die) + "(";
       const size_t at = demangled.find(start);
       return at == std::string::npos || at == 0 || demangled[at - 1] != ' ' ? demangled
                                                                             : demangled.substr(at);
     }
   }
-  std::string out = names.shown(die);
+  std::string out = canonical_name(names.shown(die));
   if (out.empty())
     return out;
   out += '(';
@@ -217,7 +533,15 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
     out += type_text(referenced_die(&child, DW_AT_type, &type) ? &type : nullptr, names, 0);
     first = false;
   }
-  return out += ')';
+  out += ')';
+  // A member function of an object it may not change (a lambda's operator()).
+  bool is_const = false, is_volatile = false;
+  object_qualifiers(die, is_const, is_volatile);
+  if (is_const)
+    out += " const";
+  if (is_volatile)
+    out += " volatile";
+  return out;
 }
 
 } // namespace dbgtwin

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dbgtwin {
@@ -32,6 +33,8 @@ public:
   // The same as gdb shows it, with the anonymous namespaces around it
   // ("(anonymous namespace)::hidden").
   std::string shown(Dwarf_Die *die) const;
+  // The prefix of qualified as canonical_name writes it.
+  std::string_view canonical_prefix(Dwarf_Die *die) const;
   // The enumerator NAME of ENUMERATION as gdb shows a value: in the scope
   // around the enumeration, or in the enumeration's own for a scoped one
   // ("zoo::small", "zoo::Mood::calm").
@@ -47,6 +50,9 @@ private:
     Dwarf_Die die{};
     std::string prefix; // its name and those around it, each with "::"
     std::string shown;  // the same with "(anonymous namespace)" for each unnamed one
+    // The prefix as canonical_name writes it, made when first asked for, where it is another.
+    mutable std::string canonical;
+    mutable bool canonical_known = false;
   };
   struct Unit {
     bool cplusplus = false;
@@ -69,9 +75,30 @@ private:
 // Whether the unit CU is written in C++.
 bool is_cplusplus_unit(Dwarf_Die *cu);
 
+// A C++ type or scope name as gdb writes it ("std::pair<std::string const, int>" for DWARF's
+// "std::pair<const std::string, int>"): a template argument's const and volatile after its
+// type, no blank before a '*' or '&', the built-in integer types by their short names
+// ("unsigned long" for "long unsigned int"). A name gdb cannot read (a lambda's closure type
+// among the arguments) is kept as it is.
+std::string canonical_name(std::string_view name);
+
+// The canonical names of a program's entries' own names, each made once: the units name the
+// same classes by the same strings of the program's sections, which key them.
+class Canonical_Names {
+public:
+  // NAME as canonical_name writes it.
+  std::string_view of(const char *name);
+
+private:
+  // Of each name with template arguments, its canonical form; empty: the name as it is.
+  std::unordered_map<const char *, std::string> changed_;
+};
+
 // The function DIE's name as gdb prints it for a C++ function: its
 // qualified name with its parameter types, "ns::Class::method(int) const"
-// ("main()"); from its linkage name where it has one. Empty when it has none
+// ("main()"); from its linkage name where it has one (its ABI tags kept, the
+// standard library's abbreviations written out: std::ostream as
+// std::basic_ostream<char, std::char_traits<char> >). Empty when it has none
 // that can be told.
 std::string function_signature(Dwarf_Die *die, const Scope_Names &names);
 

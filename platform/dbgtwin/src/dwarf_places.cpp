@@ -17,6 +17,11 @@ std::optional<Bytes> placed_variable(Dwarf_Die *die, uint32_t type, const char *
   }
   if (places->some_dropped)
     dropped.note("places of variables computed by operations the twin does not carry");
+  if (places->unset_inside)
+    dropped.note("places of variables gcc marks not yet set inside their pieces "
+                 "(DW_OP_GNU_uninit before the last operation)");
+  if (places->made_up_pointer)
+    dropped.note("places of pointers the compiler made up (implicit pointers)");
   if (places->places.size() > UINT16_MAX)
     return std::nullopt;
   Bytes body;
@@ -33,6 +38,18 @@ std::optional<Bytes> placed_variable(Dwarf_Die *die, uint32_t type, const char *
 }
 
 std::optional<Bytes> constant_variable(Dwarf_Die *die, uint32_t type, const char *name) {
+  std::optional<Bytes> value = constant_value(die);
+  if (!value)
+    return std::nullopt;
+  Bytes body;
+  put_var_be(body, type);
+  put8(body, static_cast<uint8_t>(value->size()));
+  append(body, *value);
+  put_name(body, name);
+  return body;
+}
+
+std::optional<Bytes> constant_value(Dwarf_Die *die) {
   Dwarf_Attribute attribute;
   if (dwarf_attr_integrate(die, DW_AT_const_value, &attribute) == nullptr)
     return std::nullopt;
@@ -67,12 +84,7 @@ std::optional<Bytes> constant_variable(Dwarf_Die *die, uint32_t type, const char
     for (Dwarf_Word i = 0; i < size; ++i)
       value.push_back(static_cast<uint8_t>(bits >> (8 * i)));
   }
-  Bytes body;
-  put_var_be(body, type);
-  put8(body, static_cast<uint8_t>(value.size()));
-  append(body, value);
-  put_name(body, name);
-  return body;
+  return value;
 }
 
 namespace {

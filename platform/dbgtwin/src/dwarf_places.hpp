@@ -19,6 +19,10 @@ namespace dbgtwin {
 std::optional<Bytes> placed_variable(Dwarf_Die *die, uint32_t type, const char *name,
                                      const Bytes &frame_base, Dropped &dropped);
 
+// The bytes of DIE's DW_AT_const_value in the size of its type, least significant first; none
+// when it has none the records can hold (more than 8 bytes).
+std::optional<Bytes> constant_value(Dwarf_Die *die);
+
 // The body of a constant record for DIE's DW_AT_const_value, of TYPE; none
 // when it has none the records can hold (more than 8 bytes).
 std::optional<Bytes> constant_variable(Dwarf_Die *die, uint32_t type, const char *name);

@@ -1,5 +1,6 @@
 #include "dwarf_types.hpp"
 
+#include "dbgtwin/twin_records.hpp"
 #include "dwarf_attributes.hpp"
 
 #include <dwarf.h>
@@ -38,9 +39,45 @@ uint32_t integral_code(int size, bool unsigned_type) {
 
 } // namespace
 
+unsigned origin_attribute(Dwarf_Die *die) {
+  return dwarf_hasattr(die, DW_AT_abstract_origin) ? DW_AT_abstract_origin
+         : dwarf_hasattr(die, DW_AT_specification) ? DW_AT_specification
+                                                   : 0;
+}
+
+Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result) {
+  // As many links as the library follows.
+  constexpr int longest_chain = 17;
+  Dwarf_Die at = *die;
+  for (int link = 0; link < longest_chain; ++link) {
+    if (dwarf_hasattr(&at, name))
+      return dwarf_attr(&at, name, result);
+    const unsigned origin = origin_attribute(&at);
+    if (origin == 0) {
+      // A split unit's skeleton holds attributes of its own: the library's to find.
+      const int tag = dwarf_tag(&at);
+      if (tag == DW_TAG_compile_unit || tag == DW_TAG_skeleton_unit)
+        return dwarf_attr_integrate(die, name, result);
+      return nullptr;
+    }
+    Dwarf_Attribute reference;
+    Dwarf_Die next;
+    if (dwarf_attr(&at, origin, &reference) == nullptr ||
+        dwarf_formref_die(&reference, &next) == nullptr)
+      return nullptr;
+    at = next;
+  }
+  return nullptr;
+}
+
+const char *die_name(Dwarf_Die *die) {
+  Dwarf_Attribute attribute;
+  return dwarf_formstring(attribute_integrate(die, DW_AT_name, &attribute));
+}
+
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out) {
   Dwarf_Attribute found;
-  return dwarf_attr_integrate(die, attribute, &found) != nullptr &&
+  return attribute_integrate(die, attribute, &found) != nullptr &&
          dwarf_formref_die(&found, out) != nullptr;
 }
 
@@ -130,6 +167,11 @@ uint32_t Type_Translator::base_type(Dwarf_Die *die) {
   Dwarf_Word encoding = 0;
   unsigned_attribute(die, DW_AT_encoding, encoding);
   int size = dwarf_bytesize(die);
+  if (encoding == DW_ATE_boolean && size > 0) {
+    Bytes &body = fresh_body();
+    put_number(body, size);
+    return unit_.add_type(records::boolean_type, 0, body);
+  }
   uint32_t code = 0;
   switch (encoding) {
   case DW_ATE_signed:
@@ -282,13 +324,15 @@ void Structure_Definitions::gather(Dwarf_Die *die, const std::string &prefix, in
   // Namespaces and classes nested deeper than this come only from broken data.
   constexpr int deepest_scope = 64;
   const bool cplusplus = !prefix.empty();
-  Dwarf_Die child;
-  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+  Dwarf_Die child, sibling;
+  for (bool more = has_children(die, &child); more; child = sibling) {
+    // The sibling once: how far it is tells how much a definition holds.
+    more = dwarf_siblingof(&child, &sibling) == 0;
     const int tag = dwarf_tag(&child);
     if (cplusplus && depth < deepest_scope &&
         (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && dwarf_hasattr(&child, DW_AT_name)))) {
       // The unit's own prefix is "::", which names take without it.
-      const char *name = dwarf_diename(&child);
+      const char *name = die_name(&child);
       std::string inner = prefix == "::" ? std::string() : prefix;
       if (name != nullptr)
         inner.append(name).append("::");
@@ -305,8 +349,10 @@ void Structure_Definitions::gather(Dwarf_Die *die, const std::string &prefix, in
     }
     Of_Name &of_name = by_name_[key];
     const size_t kind = aggregate_kind(tag);
-    if (!of_name.known[kind]) { // the first unit's definition
+    const Dwarf_Off size = more ? dwarf_dieoffset(&sibling) - dwarf_dieoffset(&child) : 0;
+    if (!of_name.known[kind] || size > of_name.sizes[kind]) {
       of_name.definitions[kind] = child;
+      of_name.sizes[kind] = size;
       of_name.known[kind] = true;
     }
   }
@@ -468,7 +514,15 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
 }
 
 std::string Type_Translator::type_name(Dwarf_Die *die) const {
-  return names_.cplusplus() ? names_.qualified(die) : std::string(name_of(die));
+  if (!names_.cplusplus())
+    return name_of(die);
+  const char *name = die_name(die);
+  if (name == nullptr)
+    return {};
+  // Each part canonical: the scopes' once a unit, the name's once a program.
+  std::string out(names_.canonical_prefix(die));
+  out += definitions_.canonical(name);
+  return out;
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

@@ -45,11 +45,15 @@ public:
   // The definition of the structure, union or class DECLARATION names, as
   // NAMES names it; false when none.
   bool find(Dwarf_Die *declaration, const Scope_Names &names, Dwarf_Die *definition) const;
+  // An entry's own name as canonical_name writes it, made once for every unit.
+  std::string_view canonical(const char *name) const { return canonical_.of(name); }
 
 private:
-  // By name: the first definition of a structure, a union and a class of that name.
+  // By name: the definition of a structure, a union and a class of that name that holds the
+  // most (a unit leaves out the static members it does not use), the first of those.
   struct Of_Name {
     Dwarf_Die definitions[3];
+    Dwarf_Off sizes[3] = {0, 0, 0}; // the bytes of each definition's entries
     bool known[3] = {false, false, false};
   };
   // The definitions among DIE's children, each named with PREFIX before its
@@ -57,6 +61,7 @@ private:
   void gather(Dwarf_Die *die, const std::string &prefix, int depth);
   std::unordered_map<std::string_view, Of_Name> by_name_;
   std::deque<std::string> qualified_names_; // the keys made for C++ names
+  mutable Canonical_Names canonical_;
 };
 
 class Entry_Attributes;
@@ -147,8 +152,19 @@ bool is_unsigned(Dwarf_Die *type);
 // A constant attribute of DIE, sign-extended from its form's width when IS_SIGNED; false for
 // forms that hold no constant.
 bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Sword &value);
+// The entry a member function's first parameter, its object pointer, points
+// to through qualifiers: whether it is const and volatile.
+void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile);
 // The entry an attribute refers to, through DW_AT_specification and
 // DW_AT_abstract_origin; false when there is none.
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out);
+// What dwarf_attr_integrate finds, and dwarf_diename: the library's own read through every
+// value of an entry for each attribute looked for, where most entries have neither an origin
+// nor a specification; these look at the entry's abbreviation first.
+Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result);
+const char *die_name(Dwarf_Die *die);
+// The attribute through which DIE integrates another entry's (DW_AT_abstract_origin, else
+// DW_AT_specification); 0 when it has neither.
+unsigned origin_attribute(Dwarf_Die *die);
 
 } // namespace dbgtwin

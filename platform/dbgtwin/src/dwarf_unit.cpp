@@ -7,8 +7,11 @@
 #include "line_rows.hpp"
 
 #include <dwarf.h>
+#include <gelf.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -37,15 +40,17 @@ enum Symbol_Code : uint8_t {
   call_site_code = records::call_site,
   signature_code = records::function_signature,
   namespace_code = records::namespace_scope,
+  program_names_code = records::program_names,
   piece_code = records::procedure_piece,
+  inlined_entry_code = records::inlined_entry,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a
-// leading "__" keeps it out of the lists of locals.
-constexpr const char *frame_base_name = "__frame_base";
+// leading '.' keeps it out of the lists of locals (twin_records.hpp, program_names).
+constexpr const char *frame_base_name = ".frame_base";
 // Before a variable's name, the frame variable holding the address of an object a function
 // returns through its caller's slot.
-constexpr const char *slot_prefix = "__slot_";
+constexpr const char *slot_prefix = ".slot_";
 // The producer of the back end's unit entries.
 constexpr std::string_view backend_producer = "ORX Intel BE";
 constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
@@ -92,7 +97,7 @@ std::string absolute(const char *name, const char *folder) {
   return out + text;
 }
 
-const char *name_of(Dwarf_Die *die) { return dwarf_diename(die); }
+const char *name_of(Dwarf_Die *die) { return die_name(die); }
 
 // The folder the unit was compiled in, or null.
 const char *unit_folder(Dwarf_Die *cu) {
@@ -178,6 +183,9 @@ private:
   // whatever unit holds them (a unit holds of a class's nested types those it uses).
   void nested_names(Dwarf_Die *die, int depth);
   void label(Dwarf_Die *die);
+  // The class of the object a lambda's function DIE took from the member function it is in
+  // (its variable "this"); false when it took none.
+  bool captured_this(Dwarf_Die *die, Dwarf_Die *class_die) const;
   // The name of a function, or of a variable or type outside functions, in name_.
   const std::string &unit_name(Dwarf_Die *die);
   uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
@@ -216,6 +224,14 @@ private:
   // The piece of an inlined call in several pieces being walked: the blocks
   // and calls inside belong to the piece their code starts in.
   Dwarf_Addr piece_start_ = 0, piece_end_ = 0;
+  // Functions a class defines in its body with their code there (a lambda's
+  // operator()), met inside a procedure: written as procedures of their own
+  // once the procedure is written, each beside the others.
+  std::vector<Dwarf_Die> deferred_;
+
+public:
+  // Writes the functions met in classes' bodies so far.
+  void write_deferred();
 };
 
 void Unit_Walker::claim_functions(Dwarf_Die *die, int depth) {
@@ -328,6 +344,43 @@ bool is_location_list(Dwarf_Attribute *attribute) {
   }
 }
 
+// Entries whose children hold no places: types (their members and static members are
+// declarations, their functions defined outside them) and declared functions.
+bool holds_no_places(Dwarf_Die *die, int tag) {
+  switch (tag) {
+  case DW_TAG_structure_type:
+  case DW_TAG_class_type:
+  case DW_TAG_union_type:
+  case DW_TAG_enumeration_type:
+  case DW_TAG_subroutine_type:
+  case DW_TAG_array_type:
+    return true;
+  case DW_TAG_subprogram:
+    return dwarf_hasattr(die, DW_AT_declaration);
+  default:
+    return false;
+  }
+}
+
+// Whether the file of CU's DWARF has a section of location lists at all: without one no
+// unit has a list, and its entries need not be looked through.
+bool file_has_location_lists(Dwarf_Die *cu) {
+  Elf *elf = dwarf_getelf(dwarf_cu_getdwarf(cu->cu));
+  size_t names = 0;
+  if (elf == nullptr || elf_getshdrstrndx(elf, &names) != 0)
+    return true;
+  for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
+       section = elf_nextscn(elf, section)) {
+    GElf_Shdr header;
+    const char *name = gelf_getshdr(section, &header) == nullptr
+                           ? nullptr
+                           : elf_strptr(elf, names, header.sh_name);
+    if (name == nullptr || std::strstr(name, "debug_loc") != nullptr)
+      return true;
+  }
+  return false;
+}
+
 bool has_location_list(Dwarf_Die *die) {
   Dwarf_Die child;
   for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
@@ -336,7 +389,7 @@ bool has_location_list(Dwarf_Die *die) {
     if ((tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) &&
         dwarf_attr(&child, DW_AT_location, &attribute) != nullptr && is_location_list(&attribute))
       return true;
-    if (has_location_list(&child))
+    if (!holds_no_places(&child, tag) && has_location_list(&child))
       return true;
   }
   return false;
@@ -378,7 +431,7 @@ bool from_recent_gcc(Dwarf_Die *cu) {
 } // namespace
 
 void Unit_Walker::read_optimisation(Dwarf_Die *cu) {
-  entry_at_start_ = from_recent_gcc(cu) && has_location_list(cu);
+  entry_at_start_ = from_recent_gcc(cu) && file_has_location_lists(cu) && has_location_list(cu);
 }
 
 uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
@@ -491,12 +544,16 @@ void Unit_Walker::procedure_piece(Dwarf_Die *die, Dwarf_Addr low, Dwarf_Addr hig
   frame_base_operations_ = expression_at(die, DW_AT_frame_base, low).value_or(Bytes{});
   const uint32_t outer_start = procedure_start_;
   procedure_start_ = static_cast<uint32_t>(low);
-  // A member function is a method of its class, whose record says whether it is static.
+  // A member function is a method of its class, whose record says whether it is static; a
+  // lambda's operator() that took the object of a member function ("this") is a method of
+  // that object's class, whose members it names as the function does.
   Dwarf_Die class_die, declaration;
-  const bool method = member_of(die, &class_die, &declaration);
+  const bool member = member_of(die, &class_die, &declaration);
+  const bool method = member || captured_this(die, &class_die);
   uint32_t class_type = 0;
-  const uint32_t type =
-      method ? types_.member_function(&class_die, &declaration) : types_.procedure_type(die);
+  const uint32_t type = member   ? types_.member_function(&class_die, &declaration)
+                        : method ? types_.member_function(&class_die, die)
+                                 : types_.procedure_type(die);
   if (method)
     class_type = types_.index_of(&class_die);
   const std::string name = unit_name(die); // the walk below names the procedures inside
@@ -562,6 +619,47 @@ void Unit_Walker::procedure_piece(Dwarf_Die *die, Dwarf_Addr low, Dwarf_Addr hig
   procedure_start_ = outer_start;
   unit_.add_symbol(end_code, fresh_body());
   unit_.add_symbol(end_code, fresh_body());
+  if (outer_start == 0)
+    write_deferred();
+}
+
+void Unit_Walker::write_deferred() {
+  // A lambda's function may hold lambdas of its own: they are written after it, by its own
+  // procedure.
+  while (!deferred_.empty()) {
+    std::vector<Dwarf_Die> functions = std::move(deferred_);
+    deferred_.clear();
+    for (Dwarf_Die &function : functions)
+      procedure(&function);
+  }
+}
+
+bool Unit_Walker::captured_this(Dwarf_Die *die, Dwarf_Die *class_die) const {
+  if (!names_.cplusplus())
+    return false;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const char *name = name_of(&child);
+    if (dwarf_tag(&child) != DW_TAG_variable || name == nullptr || std::strcmp(name, "this") != 0)
+      continue;
+    // The pointer, through its qualifiers, to the class.
+    Dwarf_Die type;
+    if (!referenced_die(&child, DW_AT_type, &type))
+      return false;
+    for (int hops = 0; hops < 8; ++hops) {
+      const int tag = dwarf_tag(&type);
+      if (tag == DW_TAG_class_type || tag == DW_TAG_structure_type || tag == DW_TAG_union_type) {
+        *class_die = type;
+        return die_name(&type) != nullptr;
+      }
+      if (tag != DW_TAG_pointer_type && tag != DW_TAG_const_type && tag != DW_TAG_volatile_type)
+        return false;
+      if (!referenced_die(&type, DW_AT_type, &type))
+        return false;
+    }
+    return false;
+  }
+  return false;
 }
 
 // The pieces of a scope's code (its low and high pc, or its ranges) that
@@ -642,8 +740,21 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
     return;
   }
   const uint16_t file = call_file(die);
-  const char *name = name_of(die);
+  // In C++ the function inlined is named as it is where it is not (qualified), and shown as
+  // gdb shows its frames, with its parameter types.
+  const char *own = name_of(die);
+  const std::string name = names_.cplusplus() ? names_.qualified(die) : own != nullptr ? own : "";
+  // gdb names a copy of a function without a linkage name (a lambda's operator()) by its name.
+  Dwarf_Attribute linkage;
+  const std::string signature = !names_.cplusplus() ? ""
+                                : dwarf_attr_integrate(die, DW_AT_linkage_name, &linkage) != nullptr
+                                    ? function_signature(die, names_)
+                                    : canonical_name(names_.shown(die));
   const Code_Pieces pieces = pieces_here(die);
+  // A call of several pieces is entered at the first listed, as a debugger stops there for a
+  // breakpoint on the function (gdb does, whatever DW_AT_entry_pc says): each piece says so.
+  const Code_Pieces all = code_pieces(die);
+  const bool tell_entry = !all.empty() && (all.size() > 1 || pieces.size() > 1);
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[low, high] : pieces) {
     if (high == 0)
@@ -653,8 +764,18 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
     put32(body, static_cast<uint32_t>(high - low));
     put16(body, file);
     put32(body, static_cast<uint32_t>(line));
-    put_name(body, name == nullptr ? "?" : name);
+    put_name(body, name.empty() ? "?" : name);
     unit_.add_symbol(inlined_code, body);
+    if (!signature.empty() && signature != name) {
+      Bytes &full = fresh_body();
+      put_name(full, signature);
+      unit_.add_symbol(signature_code, full);
+    }
+    if (tell_entry) {
+      Bytes &entered = fresh_body();
+      put32(entered, static_cast<uint32_t>(all.front().first));
+      unit_.add_symbol(inlined_entry_code, entered);
+    }
     if (pieces.size() > 1 || outer_end != 0) {
       piece_start_ = low;
       piece_end_ = high;
@@ -665,10 +786,8 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   }
   piece_start_ = outer_start;
   piece_end_ = outer_end;
-  const bool any = !pieces.empty();
-  // An inlined call without code of its own: its contents belong to the enclosing scope.
-  if (!any)
-    walk(die, frame);
+  // An inlined call without code of its own is no scope of any stop, as a debugger takes it:
+  // its parameters and locals are nobody's.
 }
 
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
@@ -809,7 +928,7 @@ void Unit_Walker::name_classes() {
 }
 
 void Unit_Walker::named_namespace(Dwarf_Die *die) {
-  if (dwarf_diename(die) == nullptr)
+  if (die_name(die) == nullptr)
     return; // an unnamed namespace's names are its outer scope's
   const std::string &name = unit_name(die);
   if (!namespaces_.insert(name).second)
@@ -860,6 +979,10 @@ void Unit_Walker::nested_names(Dwarf_Die *die, int depth) {
                tag == DW_TAG_union_type) {
       named_type(&child);
       nested_names(&child, depth + 1);
+    } else if (tag == DW_TAG_subprogram && !dwarf_hasattr(&child, DW_AT_declaration) &&
+               (dwarf_hasattr(&child, DW_AT_low_pc) || dwarf_hasattr(&child, DW_AT_ranges))) {
+      // A function with its code in the class's body: a lambda's operator().
+      deferred_.push_back(child);
     }
   }
 }
@@ -909,6 +1032,8 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
   Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name, language_byte(cu));
+  // The names are DWARF's: none is hidden as a compiler's.
+  unit.add_symbol(program_names_code, Bytes{});
   if (name != nullptr)
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
   const Scope_Names names(cu);
@@ -921,6 +1046,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   walker.read_ranges(cu);
   walker.read_optimisation(cu);
   walker.walk(cu, nullptr);
+  walker.write_deferred();
   if (names.cplusplus())
     walker.name_classes();
   if (!unit.has_ranges()) {

@@ -185,8 +185,11 @@ TEST_F(Dbgtwin_Test, WhatIsNotCarriedIsOneWarningLineAKind) {
   const std::set<std::string> kinds = warned_kinds(copy_of("shapes_O1"), folder_, count);
   EXPECT_GE(count, 2u);
   EXPECT_TRUE(kinds.count("variables without a location"));
-  // A location list libdw cannot read (gcc's DW_OP_GNU_uninit in it).
-  EXPECT_TRUE(kinds.count("variables whose location list cannot be read"));
+  // A location list libdw cannot read whole (gcc's DW_OP_GNU_uninit inside a range's pieces):
+  // its other ranges are read, that range has no value.
+  EXPECT_FALSE(kinds.count("variables whose location list cannot be read"));
+  EXPECT_TRUE(kinds.count("places of variables gcc marks not yet set inside their pieces "
+                          "(DW_OP_GNU_uninit before the last operation)"));
 }
 
 // Optimised code's variables are carried with their places: those whose place changes, those

@@ -5,19 +5,15 @@
 #include "debug/debug_qemu_registers.h"
 #include "debug/debug_qemu_remote.h"
 #include "debug/debug_qemu_watch.h"
-#include "debug/debug_quick_poll.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
-#include <thread>
 
 using namespace win32::debug;
 
@@ -121,34 +117,6 @@ TEST(QemuRemoteLink, EndOfConnectionIsNoPacket) {
   ::shutdown(pair.stub, SHUT_WR);
   EXPECT_FALSE(pair.link->receive());
   EXPECT_FALSE(pair.link->exchange("g"));
-}
-
-// Its answers are poll's, whether they come while it looks again or after
-// it has gone to sleep, and its timeout is kept.
-TEST(QemuQuickPoll, AnswersAsPollWhenTheBytesComeSoonLateOrNever) {
-  int ends[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-  pollfd fds{ends[0], POLLIN, 0};
-  EXPECT_EQ(win32::debug::quick_poll(&fds, 1, 0), 0);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(win32::debug::quick_poll(&fds, 1, 20), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
-  for (int late_ms : {0, 50}) {
-    std::thread peer([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(late_ms));
-      ASSERT_EQ(::write(ends[1], "+", 1), 1);
-    });
-    fds.revents = 0;
-    EXPECT_EQ(win32::debug::quick_poll(&fds, 1, -1), 1) << late_ms;
-    EXPECT_TRUE(fds.revents & POLLIN) << late_ms;
-    peer.join();
-    char byte;
-    ASSERT_EQ(::read(ends[0], &byte, 1), 1);
-  }
-  ::close(ends[1]);
-  fds.revents = 0;
-  EXPECT_EQ(win32::debug::quick_poll(&fds, 1, -1), 1); // the end of the link
-  ::close(ends[0]);
 }
 
 TEST(QemuRemoteLink, HexTexts) {

@@ -195,7 +195,7 @@ TEST(ShortcutMenuState, PopupInitialisedFirstAndGrayedItemsTakeTheKey) {
   HACCEL table = LoadAcceleratorsA(resources(), MAKEINTRESOURCEA(1));
   ASSERT_NE(table, nullptr);
   auto press = [&](UINT key, std::vector<UINT> held) {
-    MSG m{window, WM_KEYDOWN, key, 0, 0, {}};
+    MSG m{window, WM_KEYDOWN, key, 0, 0, {}, 0};
     std::vector<ORX_INPUT> downs;
     for (UINT h : held)
       downs.push_back({ORX_INPUT_KEY_DOWN, window, 0, 0, 0, h});

@@ -167,6 +167,39 @@ TEST_F(Input, KeysGoToTheFocusWithCharactersAndSystemKeys) {
   EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
 }
 
+// A key press carries the character the screen's layout gave: that byte is
+// the character message (a British Shift+` is a not sign, a German ; key an
+// umlaut, also with Alt), whatever a US layout gives there; a character the
+// texts' code page has no byte for (a euro sign) beeps and types nothing.
+TEST_F(Input, KeysTypeTheCharacterTheScreensLayoutGave) {
+  SetFocus(child);
+  pump();
+  const DWORD beeps = OrxMessageBeepCount();
+  const auto press = [this](UINT vk, UINT character) {
+    ORX_INPUT down = key(ORX_INPUT_KEY_DOWN, frame, vk);
+    down.button = character;
+    return down;
+  };
+  const ORX_INPUT events[] = {
+      key(ORX_INPUT_KEY_DOWN, frame, VK_SHIFT), press(0xC0, ORX_KEY_BYTE(0xAC)),
+      key(ORX_INPUT_KEY_UP, frame, 0xC0),       key(ORX_INPUT_KEY_UP, frame, VK_SHIFT),
+      press(0xDE, ORX_KEY_BYTE(0xE4)),          key(ORX_INPUT_KEY_UP, frame, 0xDE),
+      press('E', ORX_KEY_NO_BYTE),              key(ORX_INPUT_KEY_UP, frame, 'E'),
+      key(ORX_INPUT_KEY_DOWN, frame, VK_MENU),  press(0xBA, ORX_KEY_BYTE(0xF6)),
+      key(ORX_INPUT_KEY_UP, frame, 0xBA),       key(ORX_INPUT_KEY_UP, frame, VK_MENU),
+  };
+  EXPECT_EQ(OrxSendInput(12, events), 12u);
+  std::vector<Seen> typed;
+  for (const Seen &s : pump())
+    if (s.message == WM_CHAR || s.message == WM_SYSCHAR)
+      typed.push_back(s);
+  const LPARAM alt = LPARAM{1} << 29;
+  EXPECT_EQ(typed, (std::vector<Seen>{{child, WM_CHAR, 0xAC, 1},
+                                      {child, WM_CHAR, 0xE4, 1},
+                                      {child, WM_SYSCHAR, 0xF6, 1 | alt}}));
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
 // Keys typed ahead reach the window that has the focus when they are taken:
 // a Tab the program has not yet taken may move the focus for the keys after it.
 TEST_F(Input, KeysTypedAheadGoToTheFocusWhenTheyAreTaken) {

@@ -3,14 +3,16 @@
 
 Lines (texts have no blanks inside; '_' stands for a blank):
   CD <p> <q> <text> <packed hex or SIZE>          CHARACTER to FIXED DECIMAL(p,q), truncated
-  CF <text> <double bits>                          CHARACTER to FLOAT long
+  CF <text> <double bits, OVERFLOW or UNDERFLOW>   CHARACTER to FLOAT long
   DC <p> <q> <packed hex> <text>                   FIXED DECIMAL(p,q) to CHARACTER(p+3)
   FI <w> <d> <p> <q> <packed hex> <text or SIZE>   FIXED DECIMAL(p,q) through F(w,d)
   EI <w> <d> <s> <p> <q> <packed hex> <text or SIZE>  FIXED DECIMAL(p,q) through E(w,d,s)
 """
 import argparse
+import math
 import random
 import struct
+import sys
 from decimal import Decimal, getcontext, ROUND_DOWN, ROUND_HALF_UP
 
 getcontext().prec = 200
@@ -67,7 +69,13 @@ def cf(rng):
     text = rng.choice(["", "-"]) + text
     if rng.random() < 0.6:
         text += "E" + str(rng.randint(-300, 300))
-    bits = struct.unpack("<Q", struct.pack("<d", float(text)))[0]
+    value = float(text)
+    # Past the range of FLOAT long, or below its smallest normal value: the condition.
+    if math.isinf(value):
+        return "CF %s OVERFLOW" % text
+    if value != 0 and abs(value) < sys.float_info.min:
+        return "CF %s UNDERFLOW" % text
+    bits = struct.unpack("<Q", struct.pack("<d", value))[0]
     return "CF %s %016X" % (text, bits)
 
 

@@ -126,7 +126,36 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"gone": true})", value("No value is available.", 8), true},
       {R"({"gone": true})", value("0x00000000", 8), false},
       {R"({"gone": true})", value("No value is available.", 4), false},
+      // An object kept nowhere: its members' nodes say so, every one.
+      {R"({"gone": true})",
+       aggregate(11, {{"size", value("No value is available.")},
+                      {"base", aggregate(11, {{"n", value("No value is available.")}})}}),
+       true},
+      {R"({"gone": true})",
+       aggregate(11, {{"size", value("No value is available.")}, {"n", value("3")}}), false},
       {R"({"i": 0, "z": 4})", value("No value is available."), false},
+      // A bool is true or false, or the number a byte of another value holds, as gdb shows it.
+      {R"({"i": 1, "z": 1, "bool": true})", value("true"), true},
+      {R"({"i": 0, "z": 1, "bool": true})", value("false"), true},
+      {R"({"i": 1, "z": 1, "bool": true})", value("'\\x01'"), false},
+      {R"({"i": 1, "z": 1, "bool": true})", value("1"), false},
+      {R"({"i": 0, "z": 1, "bool": true})", value("true"), false},
+      {R"({"i": 64, "z": 1, "bool": true})", value("64"), true},
+      {R"({"i": 64, "z": 1, "bool": true})", value("true"), false},
+      // A static member is marked, a static reference shown by its address.
+      {R"({"m": [["made", {"i": 4, "z": 4}, "static"], ["serial", {"i": 2, "z": 4}]]})",
+       aggregate(11, {{"static made", value("4")}, {"serial", value("2")}}), true},
+      {R"({"m": [["made", {"i": 4, "z": 4}, "static"], ["serial", {"i": 2, "z": 4}]]})",
+       aggregate(11, {{"made", value("4")}, {"serial", value("2")}}), false},
+      {R"({"m": [["serial", {"i": 2, "z": 4}]]})", aggregate(11, {{"static serial", value("2")}}),
+       false},
+      {R"({"a": 134570496, "ref": true})", value("@0x08056200"), true},
+      {R"({"a": 134570496, "ref": true})", value("0x08056200"), false},
+      {R"({"a": 134570496, "ref": true})", value("@0x08056204"), false},
+      {R"({"a": 134570496, "ref": true})", aggregate(11, {{"serial", value("2")}}), false},
+      // An object of a class the program only declares.
+      {R"({"incomplete": true})", value("<incomplete type>"), true},
+      {R"({"incomplete": true})", aggregate(11, {}), false},
       // What gdb cannot give is never the same.
       {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},
       {R"({"e": "value has been optimized out"})", value("No value is available."), false},
@@ -196,15 +225,17 @@ TEST(DbgdiffCompare, LocalsAreListedInGdbsOrder) {
 }
 
 // gdb's error (a value it cannot read, not one the compiler kept nowhere)
-// against the engine's refusal, or its "No value is available.", is a
-// refusal on both sides: no difference, and counted as such.
+// against the engine's refusal, its "No value is available.", or a structure
+// of which it could read no member or whose every member has no value (an
+// object through a reference kept nowhere), is a refusal on both sides: no
+// difference, and counted as such.
 TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
   dbgdiff::Stop_Script script;
   script.actions.push_back({dbgdiff::Action::Kind::stop, "here"});
   dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
   dbgdiff::Gdb_Stop &theirs = gdb.stops["here"];
   const auto error = parse_json(R"({"e": "Cannot access memory at address 0x0"})");
-  for (const char *expression : {"a", "b", "c"})
+  for (const char *expression : {"a", "b", "c", "s", "t", "u", "w"})
     theirs.prints.emplace_back(expression, dbgdiff::Gdb_Value{error, "Cannot access memory"});
   theirs.prints.emplace_back("d", dbgdiff::Gdb_Value{parse_json(R"({"i": 1, "z": 4})"), "1"});
   dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
@@ -212,15 +243,27 @@ TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
   ours.prints.emplace_back("a", dbgdiff::Engine_Value{true, "The expression cannot be used.", {}});
   ours.prints.emplace_back("b", dbgdiff::Engine_Value{false, "", value("No value is available.")});
   ours.prints.emplace_back("c", dbgdiff::Engine_Value{false, "", value("7")});
+  // A structure none of whose members could be read, and one with a member that could.
+  const Engine_Node unread = value("The value cannot be read.");
+  ours.prints.emplace_back(
+      "s", dbgdiff::Engine_Value{false, "", aggregate(4, {{"x", unread}, {"y", unread}})});
+  ours.prints.emplace_back(
+      "t", dbgdiff::Engine_Value{false, "", aggregate(4, {{"x", unread}, {"y", value("2")}})});
+  const Engine_Node none = value("No value is available.");
+  ours.prints.emplace_back(
+      "u", dbgdiff::Engine_Value{false, "",
+                                 aggregate(11, {{"x", none}, {"y", aggregate(4, {{"z", none}})}})});
+  ours.prints.emplace_back(
+      "w", dbgdiff::Engine_Value{false, "", aggregate(11, {{"x", none}, {"y", value("2")}})});
   ours.prints.emplace_back("d", dbgdiff::Engine_Value{true, "The expression cannot be used.", {}});
   std::vector<std::string> keys;
   for (const dbgdiff::Difference &d : compare_sessions(script, engine, gdb))
     keys.push_back(d.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"c", "t", "w", "d"}));
   const dbgdiff::Figures figures = count_figures(script, engine, gdb);
-  EXPECT_EQ(figures.both_refused, 2u);
+  EXPECT_EQ(figures.both_refused, 4u);
   EXPECT_EQ(figures.refused, 1u);
-  EXPECT_EQ(figures.different, 1u);
+  EXPECT_EQ(figures.different, 3u);
 }
 
 // Code no symbol holds: the engine names its frame by its address, gdb by no
@@ -269,8 +312,26 @@ TEST(DbgdiffCompare, AClassListsItsMembersThenItsBases) {
         << c.gdb << " | " << engine_text(c.engine);
 }
 
+// Past its first difference a value is compared on to its end: every member and element
+// that differs is named.
+TEST(DbgdiffCompare, EveryDifferingMemberIsNamed) {
+  const auto parsed = parse_json(
+      R"({"m": [["a", {"i": 1, "z": 4}], ["b", {"m": [["c", {"i": 2, "z": 4}],
+                ["d", {"i": 3, "z": 4}]]}], ["e", {"arr": [{"i": 5, "z": 4}, {"i": 6, "z": 4},
+                {"i": 7, "z": 4}], "n": 3}], ["f", {"i": 8, "z": 4}]]})");
+  const Engine_Node engine =
+      aggregate(4, {{"a", value("9")},
+                    {"b", aggregate(4, {{"c", value("2")}, {"d", value("4")}})},
+                    {"e", aggregate(5, {{"", value("5")}, {"", value("0")}, {"", value("1")}})},
+                    {"g", value("8")}});
+  EXPECT_EQ(compare_value(parsed, engine),
+            ".a: 9 where gdb gives 1; .b.d: 4 where gdb gives 3; .e[1]: 0 where gdb gives 6; "
+            ".e[2]: 1 where gdb gives 7; .f: no member of this name; .g: a member gdb does not "
+            "show");
+}
+
 // Parts left out of the comparison: those whose path ends in a listed path, any element's
-// index as "[]"; each counted.
+// index as "[]"; each that differs counted.
 TEST(DbgdiffCompare, PartsLeftOutByTheEndOfTheirPath) {
   const auto parsed =
       parse_json(R"({"m": [["_size", {"i": 1, "z": 4}], ["_pool", {"arr": [{"i": 7, "z": 4},
@@ -281,7 +342,7 @@ TEST(DbgdiffCompare, PartsLeftOutByTheEndOfTheirPath) {
   EXPECT_FALSE(compare_value(parsed, engine).empty()) << "the unwritten element differs";
   dbgdiff::Unwritten unwritten{{"._pool[]"}, {0}};
   EXPECT_EQ(compare_value(parsed, engine, "", &unwritten), "");
-  EXPECT_EQ(unwritten.skipped[0], 2u);
+  EXPECT_EQ(unwritten.skipped[0], 1u) << "the element that differs";
   dbgdiff::Unwritten other{{"._stack[]"}, {0}};
   EXPECT_FALSE(compare_value(parsed, engine, "", &other).empty());
   EXPECT_EQ(other.skipped[0], 0u);
@@ -295,3 +356,22 @@ TEST(DbgdiffCompare, JsonNumbersKeepTheirBitsPastTheSignedRange) {
 }
 
 } // namespace
+
+// A breakpoint's hit count is compared where the script asks for it: a
+// count the engine gives otherwise is a difference, and each is counted.
+TEST(DbgdiffCompare, HitCountsAreComparedWhereAsked) {
+  dbgdiff::Stop_Script script;
+  script.actions.push_back({dbgdiff::Action::Kind::stop, "here"});
+  dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+  gdb.stops["here"].hits = {{"main", 1}, {"lex", 5}};
+  dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
+  engine.stops["here"].hits = {{"main", 1}, {"lex", 4}};
+  const std::vector<dbgdiff::Difference> found = compare_sessions(script, engine, gdb);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].key, "hits lex");
+  EXPECT_EQ(found[0].engine, "4");
+  EXPECT_EQ(found[0].gdb, "5");
+  const dbgdiff::Figures figures = count_figures(script, engine, gdb);
+  EXPECT_EQ(figures.hits, 2u);
+  EXPECT_EQ(figures.hits_equal, 1u);
+}

@@ -346,6 +346,8 @@ Language_Handler *Debug_Reader::language_handler() {
 uint32_t Debug_Reader::is_internal_name(const char *name) {
   if (name == nullptr)
     return 0;
+  if (names_are_programs())
+    return name[0] == '.' ? 1 : 0;
   switch (language()) {
   case 2:
   case 3:

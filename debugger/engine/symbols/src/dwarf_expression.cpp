@@ -71,6 +71,7 @@ enum : uint8_t {
   op_deref_type = 0xa6,
   op_convert = 0xa8,
   op_reinterpret = 0xa9,
+  op_parameter_ref = 0xfa, // DW_OP_GNU_parameter_ref, its parameter's key a u32 in the twin
 };
 
 // Base-type encodings (DW_ATE_*) a typed operation names.
@@ -522,6 +523,14 @@ public:
         if (!context_.entry_value(reader_.at, static_cast<uint32_t>(size), value))
           return false;
         reader_.at += size;
+        push(value);
+        break;
+      }
+      case op_parameter_ref: {
+        const uint32_t key = static_cast<uint32_t>(reader_.fixed(4));
+        uint32_t value = 0;
+        if (reader_.failed || !context_.parameter_value(key, value))
+          return false;
         push(value);
         break;
       }

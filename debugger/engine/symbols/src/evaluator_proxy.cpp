@@ -1,5 +1,6 @@
 #include "eval/evaluator_proxy.hpp"
 
+#include "cul/cul_utf8.hpp"
 #include "cul/unsigned_bits.hpp"
 #include "eval/evaluator_name_services.hpp"
 #include "eval/result_type.hpp"
@@ -12,6 +13,13 @@
 namespace {
 
 using Terminate_Entry = void (*)();
+
+// A text the evaluator made from the expression it was given in UTF-8, in the
+// engine's own characters again (a text that is no UTF-8 is the evaluator's own).
+IString from_evaluator(IString text) {
+  IString narrowed = text;
+  return utf8_to_latin1(narrowed, false) == UTF8_OK ? narrowed : text;
+}
 
 // How many proxies hold each terminate entry: an evaluator serving two
 // languages is ended once, by the last of its proxies.
@@ -110,7 +118,7 @@ uint16_t Evaluator_Proxy::evaluate_int_rep(ExprIntRep rep, DbgContext context, I
   const char *text_out = nullptr;
   uint16_t code = table_.DbgEvaluateExpr(rep, context, &made, &text_out);
   if (code == 32) {
-    message = text(text_out);
+    message = from_evaluator(text(text_out));
     result = made;
   }
   return code;
@@ -156,7 +164,7 @@ uint16_t Evaluator_Proxy::result_address(ExprIntRep rep, DbgContext context,
 IString Evaluator_Proxy::refusal_text() {
   if (refusal_entry_ == nullptr)
     return IString();
-  return text(refusal_entry_());
+  return from_evaluator(text(refusal_entry_()));
 }
 
 uint16_t Evaluator_Proxy::validate(ExprIntRep rep, DbgContext context, TypeResultInfo &result) {

@@ -13,7 +13,7 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   gives, or is left out and its kind warned of; where the CFA is the pointer
   a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
   in a main that realigns its stack), the variable is based on that slot and
-  the function has one hidden "__frame_base" frame variable at it; a
+  the function has one hidden ".frame_base" frame variable at it; a
   function's variable relative to ESP (a main that realigns its stack and
   calls nothing) is a stack variable at that offset; a function's variable
   without a location is a register variable of no register ("?"); one whose
@@ -68,6 +68,7 @@ class Listing:
         self.constants = collections.Counter()  # (scope, name, value, size)
         self.languages = {}
         self.inlined = collections.Counter()   # (scope, name, address, length, path, line)
+        self.entered = collections.Counter()   # (scope, name, piece's address, entry)
         self.blocks = collections.Counter()    # (procedure, address, length)
         inlined = []
         rows = []
@@ -90,6 +91,8 @@ class Listing:
                 self.variables[(w[2], w[3], "based", (int(w[4]), int(w[5])))] += 1
             elif w[0] == "inlined":
                 inlined.append((w[1], w[2], w[3], int(w[4], 16), int(w[5], 16), w[6], int(w[7])))
+            elif w[0] == "entered":
+                self.entered[(w[2], w[3], int(w[4], 16), int(w[5], 16))] += 1
             elif w[0] == "register":
                 self.variables[(w[2], w[3], "register", w[4])] += 1
             elif w[0] == "placed":
@@ -160,6 +163,14 @@ class Die:
 
 
 DIES = {}  # offset -> Die, of every entry dwarf_tree read
+
+
+# The warnings of a variable whose places the twin carries only some of.
+PARTLY_PLACED = (
+    "places of variables computed by operations the twin does not carry",
+    "places of pointers the compiler made up (implicit pointers)",
+    "places of variables gcc marks not yet set inside their pieces "
+    "(DW_OP_GNU_uninit before the last operation)")
 
 
 def dwarf_tree(program):
@@ -408,6 +419,7 @@ def main():
     expected_variables = collections.Counter()
     expected_constants = collections.Counter()
     expected_inlined = collections.Counter()
+    expected_entered = collections.Counter()
     left_out = []
     statics = []
     expected_blocks = collections.Counter()
@@ -420,6 +432,30 @@ def main():
             left_out.append((scope, name, "variables without a location"))
 
     for unit in units:
+        # The variables of the function whose copy or instance DIE is that none of DIE's
+        # children stands for (through its blocks too): the twin lists each with the copy,
+        # without a location, as a debugger does.
+        def inherit(die, scope, copies):
+            origin = re.match(r'0x([0-9a-f]+)', die.attributes.get("DW_AT_abstract_origin", ""))
+            if not origin or int(origin.group(1), 16) not in DIES:
+                return
+            named = set()
+            for child in die.children:
+                m = re.match(r'0x([0-9a-f]+)', child.attributes.get("DW_AT_abstract_origin", ""))
+                if m:
+                    named.add(int(m.group(1), 16))
+            def gather(scope_die):
+                for child in scope_die.children:
+                    if any(DIES.get(offset) is child for offset in named):
+                        continue
+                    if child.tag in ("DW_TAG_variable", "DW_TAG_formal_parameter"):
+                        name = name_of(child)
+                        if name is not None:
+                            nowhere(scope, name, copies)
+                    elif child.tag == "DW_TAG_lexical_block":
+                        gather(child)
+            gather(DIES[int(origin.group(1), 16)])
+
         # COPIES: how many times the twin lists a variable of DIE, a record of its scope for
         # each piece of the scope's code.
         def walk(die, procedure, inlined, copies=1):
@@ -439,17 +475,30 @@ def main():
                     body = low + (listed[1] if listed else 0)
                     cfa = cfa_from_ebp(fdes, cfa_rows, body)
                     if cfa is not None and cfa[0] == "indirect":
-                        expected_variables[(name, "__frame_base", "frame", cfa[1])] += 1
+                        expected_variables[(name, ".frame_base", "frame", cfa[1])] += 1
                     walk(child, (name, cfa), False)
                 elif tag == "DW_TAG_inlined_subroutine":
                     call_file = re.search(r'"(.*)"', child.attributes.get("DW_AT_call_file", ""))
                     call_line = child.attributes.get("DW_AT_call_line", "(0)").strip("()")
-                    for low, high in pieces(child):
+                    code = pieces(child)
+                    # Entered at its first piece's start, as gdb has it: each piece of several
+                    # says so.
+                    entry = code[0][0] if code else None
+                    for low, high in code:
                         counts["inlined"] += 1
                         expected_inlined[(procedure[0] if procedure else "-", name_of(child), low,
                                           high - low, call_file.group(1) if call_file else "?",
                                           int(call_line, 0))] += 1
-                    walk(child, procedure, True, max(1, len(pieces(child))))
+                        if len(code) > 1:
+                            counts["entered"] += 1
+                            expected_entered[(procedure[0] if procedure else "-", name_of(child),
+                                              low, entry)] += 1
+                    # A call without code of its own is no scope: its variables are nobody's, as
+                    # gdb takes them.
+                    if not code:
+                        continue
+                    walk(child, procedure, True, len(code))
+                    inherit(child, procedure[0] if procedure else "-", len(code))
                 elif tag == "DW_TAG_lexical_block":
                     for low, high in pieces(child):
                         counts["blocks"] += 1
@@ -507,6 +556,10 @@ def main():
         if listing.blocks[key] < expected_blocks[key]:
             faults.append("block of %s at %#x+%#x: DWARF %d, twin %d" % (
                 key + (expected_blocks[key], listing.blocks[key])))
+    for key in sorted(set(expected_entered) | set(listing.entered), key=str):
+        if expected_entered[key] != listing.entered[key]:
+            faults.append("inlined call %s %s piece %#x entered at %#x: DWARF %d, twin %d" % (
+                key + (expected_entered[key], listing.entered[key])))
     for key in sorted(set(expected_inlined) | set(listing.inlined), key=str):
         if expected_inlined[key] != listing.inlined[key]:
             faults.append("inlined call %s %s at %#x+%#x from %s:%d: DWARF %d, twin %d" % (
@@ -515,8 +568,7 @@ def main():
     for key in [k for k in expected_variables if k[2] == "placed" and k not in listing.variables]:
         for listed in list(listing.variables):
             if listed[:3] == key[:3] and listed not in expected_variables and \
-                    set(listed[3]) < set(key[3]) and \
-                    "places of variables computed by operations the twin does not carry" in warned:
+                    set(listed[3]) < set(key[3]) and any(kind in warned for kind in PARTLY_PLACED):
                 expected_variables[listed] += expected_variables.pop(key)
                 break
         else:
@@ -605,10 +657,11 @@ def main():
     for fault in faults:
         print(fault)
     print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types, "
-          "%d enumerators, %d inlined calls, %d underlying types" % (
+          "%d enumerators, %d inlined calls, %d underlying types, %d pieces of inlined calls "
+          "entered elsewhere" % (
               counts["lines"], counts["functions"], counts["variables"], counts["left out"],
               counts["statics"], counts["types"], counts["enumerators"], counts["inlined"],
-              counts["underlying types"]))
+              counts["underlying types"], counts["entered"]))
     return 1 if faults else 0
 
 

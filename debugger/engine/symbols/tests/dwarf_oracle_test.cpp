@@ -51,7 +51,7 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_EQ(judged.status, 0) << judged.output;
   std::smatch m;
   const std::regex summary(
-      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types, (\d+) enumerators, (\d+) inlined calls, (\d+) underlying types)");
+      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types, (\d+) enumerators, (\d+) inlined calls, (\d+) underlying types, (\d+) pieces of inlined calls entered elsewhere)");
   ASSERT_TRUE(std::regex_search(judged.output, m, summary)) << judged.output;
   EXPECT_GE(std::stoi(m[1]), 10) << "lines";
   // leaf_main.c's one function calls nothing.
@@ -59,7 +59,14 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_GE(std::stoi(m[2]), leaf ? 1 : 2) << "functions";
   EXPECT_GE(std::stoi(m[3]), 3) << "variables";
   EXPECT_GE(std::stoi(m[5]), 1) << "statics";
-  EXPECT_GE(std::stoi(m[6]), 1) << "types";
+  // inlined.c declares no type of its own.
+  const bool inlined = std::string(GetParam()) == "inlined_O2";
+  EXPECT_GE(std::stoi(m[6]), inlined ? 0 : 1) << "types";
+  // Its two functions inlined into a loop, in four pieces and three.
+  if (inlined) {
+    EXPECT_GE(std::stoi(m[8]), 7) << "inlined calls";
+    EXPECT_GE(std::stoi(m[10]), 7) << "pieces of inlined calls entered elsewhere";
+  }
   // records.c declares an enumeration of four, one of them negative (int); values.c one of
   // none negative (unsigned int).
   if (std::string(GetParam()).rfind("records", 0) == 0) {
@@ -169,6 +176,10 @@ TEST(Dwarf_Oracle_Cxx, FunctionsAreNamedAsTheDemanglerNamesTheirSymbols) {
     }
     if (shown == "main()")
       continue; // nm gives main unmangled
+    // The static initialization of the unit's variables: nm names it after the variable
+    // demangled, the twin as the DWARF names it.
+    if (shown.rfind("_GLOBAL__sub_I_", 0) == 0)
+      continue;
     bool found = false;
     for (auto [at, end] = symbols.equal_range(address); at != end && !found; ++at)
       found = names_function(at->second, shown);
@@ -178,7 +189,7 @@ TEST(Dwarf_Oracle_Cxx, FunctionsAreNamedAsTheDemanglerNamesTheirSymbols) {
   EXPECT_EQ(records.count(0), 0u);
   for (const auto &[address, name] : symbols) {
     // The program's own functions; thunks have no debug data.
-    if (name.find("thunk to ") != std::string::npos ||
+    if (name.find("thunk to ") != std::string::npos || name.rfind("_GLOBAL__sub_I_", 0) == 0 ||
         (name.rfind("ark::", 0) != 0 && name.rfind("(anonymous namespace)::", 0) != 0 &&
          name.find(" ark::") == std::string::npos))
       continue;
@@ -191,10 +202,63 @@ TEST(Dwarf_Oracle_Cxx, FunctionsAreNamedAsTheDemanglerNamesTheirSymbols) {
     EXPECT_NE(dump.find(std::string("\nnamespace 1 ") + name + "\n"), std::string::npos) << name;
 }
 
+// Every class of a C++ program with each kind of member (two bases, one at an offset, a virtual
+// base, bit fields in the class's members and in a member's unnamed structure, bools, static
+// constants and a static reference, an anonymous union) as the twin lays it out against the
+// DWARF; the judge itself fails on a listing with one field changed.
+TEST(Dwarf_Oracle_Cxx, EveryClassIsLaidOutAsTheDwarfSays) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "oracle_class_layouts";
+  fs::create_directories(folder);
+  const std::string program = std::string(ORX_DWARF_CORPUS_DIR) + "/classes_O0";
+  const std::string twin = (folder / "classes.exe").string();
+  ASSERT_EQ(std::system(("'" DBGTWIN "' '" + program + "' '" + twin + "' 2>/dev/null").c_str()), 0);
+  const auto judge = [&](const std::string &symdump) {
+    const std::string command = "/usr/bin/python3 " CLASS_ORACLE " '" + program + "' '" + twin +
+                                "' '" + symdump + "' 2>&1; echo \"status $?\"";
+    return output_of(command);
+  };
+  const std::string judged = judge(SYMDUMP);
+  EXPECT_NE(judged.find("\nstatus 0\n"), std::string::npos) << judged;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      judged, m,
+      std::regex(R"(checked (\d+) classes, (\d+) bases, (\d+) members, (\d+) static members)")))
+      << judged;
+  EXPECT_GE(std::stoi(m[1]), 8) << "classes";
+  EXPECT_GE(std::stoi(m[2]), 4) << "bases";
+  EXPECT_GE(std::stoi(m[3]), 20) << "members";
+  EXPECT_GE(std::stoi(m[4]), 5) << "static members";
+  // Each field of a listing changed by one: the judge names the class.
+  const struct {
+    const char *what, *change;
+  } mutants[] = {
+      {"a member's offset", R"(s/^\(member\t[0-9]*\tark::Crate\tfull\t\)24/\125/)"},
+      {"a bit field's first bit", R"(s/^\(member\t[0-9]*\tark::Crate\tplace.row\t28\t\)229/\1230/)"},
+      {"a base's offset", R"(s/^\(base\t[0-9]*\tark::Crate\tark::Priced\tat\t\)16/\120/)"},
+      {"a virtual base's distance", R"(s/^\(base\t[0-9]*\tark::Named\tark::Shape\tvirtual\t\)12/\116/)"},
+      {"a static member's value", R"(s/^\(static_member\t[0-9]*\tark::Crate\tkSlots\t\)6/\17/)"},
+      {"a member's type", R"(s/^\(member\t[0-9]*\tark::Crate\tflags\t25\t-\t-\t\)bool/\1char/)"},
+  };
+  for (const auto &mutant : mutants) {
+    SCOPED_TRACE(mutant.what);
+    const fs::path wrapper = folder / "symdump.sh";
+    FILE *out = std::fopen(wrapper.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fprintf(out, "#!/bin/sh\n'%s' \"$@\" | sed '%s'\n", SYMDUMP, mutant.change);
+    std::fclose(out);
+    fs::permissions(wrapper, fs::perms::owner_all);
+    const std::string mutated = judge(wrapper.string());
+    EXPECT_NE(mutated.find("\nstatus 1\n"), std::string::npos) << mutated;
+    EXPECT_NE(mutated.find("class ark::"), std::string::npos) << mutated;
+  }
+  fs::remove_all(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, Dwarf_Oracle,
                          ::testing::Values("list_O0", "list_O1", "blocks_O0", "blocks_O1",
                                            "records_O0", "records_O1", "shapes_O0", "shapes_O1",
                                            "values_O0", "list_static", "leaf_main_O0",
-                                           "leaf_main_O1", "pieces_O0", "pieces_O1"));
+                                           "leaf_main_O1", "pieces_O0", "pieces_O1", "inlined_O2"));
 
 } // namespace

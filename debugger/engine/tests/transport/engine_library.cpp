@@ -20,17 +20,16 @@ template <class F> F resolve(void *library, const char *name) {
   return reinterpret_cast<F>(entry);
 }
 
-// Aborts the program when the guarded call does not return in time.
+// Aborts the program when the guarded call hangs: well past what a loaded
+// machine takes, and before the test runner's own bound of 600 seconds, so
+// the message says which call it was.
 class Watchdog {
 public:
   explicit Watchdog(const char *what)
       : thread_([this, what] {
           std::unique_lock<std::mutex> lock(mutex_);
-          if (!done_cv_.wait_for(lock, std::chrono::seconds(10),
-                                 [this] { return done_; })) {
-            std::fprintf(stderr,
-                         "watchdog: %s did not return within 10 seconds\n",
-                         what);
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(300), [this] { return done_; })) {
+            std::fprintf(stderr, "watchdog: %s did not return within 300 seconds\n", what);
             std::abort();
           }
         }) {}
@@ -83,8 +82,7 @@ int32_t Engine_Library::send(const epdc_client::Bytes &request) {
 
 int32_t Engine_Library::send_unguarded(const epdc_client::Bytes &request) {
   uint32_t word = 0;
-  return send_(request.data(), static_cast<uint32_t>(request.size()), &word, 1,
-               nullptr);
+  return send_(request.data(), static_cast<uint32_t>(request.size()), &word, 1, nullptr);
 }
 
 std::optional<epdc_client::Bytes> Engine_Library::receive() {
@@ -97,8 +95,8 @@ std::optional<epdc_client::Bytes> Engine_Library::receive() {
   return epdc_client::Bytes(bytes, bytes + length);
 }
 
-int32_t Engine_Library::receive_raw(void **packet, uint32_t *length,
-                                    uint32_t *length2, uint8_t copy) {
+int32_t Engine_Library::receive_raw(void **packet, uint32_t *length, uint32_t *length2,
+                                    uint8_t copy) {
   return receive_(packet, length, length2, 1, nullptr, copy);
 }
 

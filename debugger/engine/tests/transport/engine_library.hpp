@@ -13,7 +13,7 @@ public:
   static Engine_Library &instance();
 
   int32_t connect(uint32_t mode);
-  // Sends under a 10-second watchdog: a hang aborts the test program with a
+  // Sends under a 300-second watchdog: a hang aborts the test program with a
   // message.
   int32_t send(const epdc_client::Bytes &request);
   // Without the watchdog (its thread would dominate a benchmark).

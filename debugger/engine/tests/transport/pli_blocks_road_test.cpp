@@ -631,8 +631,14 @@ TEST_P(Pli_Blocks_Road, RefusalsSayWhy) {
       {"LIMIT * 2147483647 * 2147483647",
        "A fixed-point result has more digits than its precision allows (FIXEDOVERFLOW)."},
       {"AMOUNT / 0", "The expression divides by zero (ZERODIVIDE)."},
-      // The parser names no cause: the engine's own word.
-      {"2 ** 3", "The expression is not valid."},
+      // What the evaluator does not take is named.
+      {"ABS(N)", "The built-in function ABS is not evaluated here."},
+      {"MAX(N, 3)", "The built-in function MAX is not evaluated here."},
+      {"SUBSTR(CODE, 2, 2)", "The built-in function SUBSTR is not evaluated here."},
+      {"ONCODE()", "The built-in function ONCODE is not evaluated here."},
+      {"2 ** 3", "The power operator ** is not evaluated here."},
+      {"(N + 1) ** 2", "The power operator ** is not evaluated here."},
+      // A parse that names no cause: the engine's own word.
       {"(N", "The expression is not valid."},
   };
   for (const auto &r : refusals) {
@@ -659,8 +665,9 @@ TEST_P(Pli_Blocks_Road, AMonitorThatLaterDividesByZeroSaysWhy) {
 }
 
 // A PL/I unit that carries no PL/I symbol tables (no _SFI, nothing from
-// plisym): the part is PL/I, and each expression, a constant one too, is
-// refused with a message that says the tables are missing.
+// plisym): the part is PL/I; an expression of constants is evaluated, one
+// that names anything is refused with a message that says the tables are
+// missing.
 constexpr const char *untabled_unit = R"(options lang=4 level=1 out=3 bits=1
 pseudo/imm3 v1=12 v2=2
 type type=&t4 size=4 dtype=5
@@ -715,13 +722,25 @@ protected:
   std::string program_;
 };
 
-TEST_F(Pli_Unit_Without_Tables, EachExpressionSaysTheTablesAreMissing) {
+TEST_F(Pli_Unit_Without_Tables, ConstantsAreEvaluatedNamesSayTheTablesAreMissing) {
   uint16_t part = 0;
   ASSERT_NO_FATAL_FAILURE(prepare_part(program_, "plain.pli", part));
   ASSERT_NO_FATAL_FAILURE(start_with_registers());
   Bytes reply;
   ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part, 2, reply));
-  for (const char *expression : {"2 + 3", "COUNT", "COUNT # 1"}) {
+  const struct {
+    const char *expression, *value;
+  } constants[] = {{"2 + 3", "5"}, {"'AB' = 'AB'", "'1'B"}, {"1.5E0 * 2", "3.0E+0000"}};
+  for (const auto &c : constants) {
+    SCOPED_TRACE(c.expression);
+    reply = round_trip(road_test::evalexpr_request(c.expression, 1, part, 2));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+    std::vector<Monitor_Item> made = road_test::monitors_of(last_changes[changed_monitors]);
+    ASSERT_FALSE(made.empty());
+    ASSERT_FALSE(made.back().nodes.empty());
+    EXPECT_EQ(trimmed(made.back().nodes.front().value), c.value);
+  }
+  for (const char *expression : {"COUNT", "COUNT + 1", "HEX(1)", "COUNT # 1"}) {
     SCOPED_TRACE(expression);
     reply = round_trip(road_test::evalexpr_request(expression, 1, part, 2));
     EXPECT_NE(Reader(reply).u32(4), 0u);

@@ -344,12 +344,16 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
             "{F = " + std::to_string(facts.s_f) + ", G = '" + facts.g + "'}");
 
   // The evaluator has no SUBSTR (its string built-ins are not evaluated) and
-  // its parser takes no power operator: both are refused, as invalid.
-  for (const char *refused : {"SUBSTR(NAME, 1, 3)", "2 ** 3"}) {
-    SCOPED_TRACE(refused);
-    Bytes reply = round_trip(road_test::evalexpr_request(refused, 1, part_, loop_line));
+  // its parser takes no power operator: both are refused, each named.
+  const struct {
+    const char *expression, *why;
+  } refused[] = {{"SUBSTR(NAME, 1, 3)", "The built-in function SUBSTR is not evaluated here."},
+                 {"2 ** 3", "The power operator ** is not evaluated here."}};
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.expression);
+    Bytes reply = round_trip(road_test::evalexpr_request(r.expression, 1, part_, loop_line));
     EXPECT_NE(Reader(reply).u32(4), 0u);
-    EXPECT_EQ(Reader(reply).text(24), "The expression is not valid.");
+    EXPECT_EQ(Reader(reply).text(24), r.why);
   }
 
   // The locals monitor lists the block's variables, its statics too, with the same values.

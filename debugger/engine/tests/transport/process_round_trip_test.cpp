@@ -199,13 +199,18 @@ TEST_F(Process_Round_Trip, AttachRefusalsAndUnknownDetach) {
   expect_attach_refused(reply_to(attach2(0)));
   expect_attach_refused(reply_to(attach2(uint32_t(listed.size()) + 1)));
   // The sleep child's program is found along PATH, but a running program
-  // cannot be attached here: the debug thread's refusal comes back.
+  // cannot be attached here: the refusal says so and where programs are
+  // debugged, not that this process failed.
   uint32_t position = 0;
   for (size_t i = 0; i < listed.size(); ++i)
     if (listed[i].identifier == std::to_string(sleeper))
       position = uint32_t(i) + 1;
   ASSERT_NE(position, 0u);
-  expect_attach_refused(reply_to(attach2(position)), 35);
+  const Bytes refused = reply_to(attach2(position));
+  expect_attach_refused(refused, 270);
+  const std::string text = Reader(refused).text(58);
+  EXPECT_NE(text.find("cannot attach to a running process"), std::string::npos) << text;
+  EXPECT_NE(text.find("qemu-i386"), std::string::npos) << text;
 
   Bytes reply = reply_to(detach(uint32_t(sleeper), 2));
   Reader r(reply);

@@ -318,6 +318,32 @@ TEST_F(Values_Road, EnumeratorsAndStructurePointerArithmeticHaveGdbsValues) {
   terminate();
 }
 
+// What the C++ evaluator does not take is refused naming it: a call of the
+// program's functions, and the operators that store; a name it does not know
+// says so.
+TEST_F(Values_Road, RefusalsNameWhatIsNotTaken) {
+  stop_in_probe();
+  const struct {
+    const char *expression, *refusal;
+  } cases[] = {
+      {"probe(p, q, c)",
+       "The call of probe is not evaluated here: the debugger does not call the program's "
+       "functions."},
+      {"strlen(name) + 1",
+       "The call of strlen is not evaluated here: the debugger does not call the program's "
+       "functions."},
+      {"b.whole++", "The operator ++ changes the program's storage and cannot be evaluated here."},
+      {"--b.whole", "The operator -- changes the program's storage and cannot be evaluated here."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(value_of(c.expression), std::string("(refused: ") + c.refusal + ")");
+  }
+  // A refusal that names no cause keeps the engine's word, not the last one named.
+  EXPECT_EQ(value_of("nosuch + 1").find("call"), std::string::npos);
+  terminate();
+}
+
 // The locals monitor: the enumeration by its enumerator's name, the buffer
 // as its string, the bit fields' members as numbers.
 TEST_F(Values_Road, TheLocalsMonitorShowsNumbersNamesAndStrings) {

@@ -340,6 +340,81 @@ TEST_F(Code_Breakpoint_Test, ConstructionResultsAsATable) {
   }
 }
 
+// The copies a compiler makes of a function beside it (its rare part moved apart, lex.part.0)
+// have its name in the debug data: a breakpoint on the name stops at each, one breakpoint each
+// after the first. Functions of one name in two parts are two functions: the name is
+// ambiguous.
+TEST_F(Code_Breakpoint_Test, AFunctionsClonesAreItsPlaces) {
+  Entry_Module *module = add_module();
+  Entry_Part *lexer = module->add(3, "lexer");
+  lexer->add_function(31, "lex", 0x403000);
+  lexer->add_function(32, "lex", 0x403400);
+  module->add(4, "other")->add_function(41, "calc1", 0x404000);
+  auto breakpoint = make(request("lex"), table->last_identifier() + 1);
+  ASSERT_EQ(breakpoint->result(), 0u);
+  EXPECT_EQ(breakpoint->entry()->identifier(), 31u);
+  EXPECT_EQ(events(),
+            (std::vector<std::string>{
+                "event at " + std::to_string(0x403003) + " counts 1 0 1", "enable 403003",
+                "event at " + std::to_string(0x403403) + " counts 1 0 1", "enable 403403"}));
+  ASSERT_EQ(table->breakpoints().size(), 1u) << "the clone's breakpoint is in the table";
+  EXPECT_EQ(table->breakpoints()[0]->entry()->identifier(), 32u);
+  EXPECT_EQ(table->breakpoints()[0]->identifier(), breakpoint->identifier() + 1);
+  table->add_or_replace(std::move(breakpoint));
+  log.clear();
+  EXPECT_EQ(make(request("calc1"))->result(), EPDC_RC_AMBIGUOUS);
+  EXPECT_TRUE(events().empty());
+}
+
+// A function a person picked by the entry a search of its name found is set at its clones too.
+TEST_F(Code_Breakpoint_Test, AFunctionPickedByItsEntryIsSetAtItsClones) {
+  Entry_Module *module = add_module();
+  Entry_Part *lexer = module->add(3, "lexer");
+  lexer->add_function(31, "lex", 0x403000);
+  lexer->add_function(32, "lex", 0x403400);
+  auto r = request("");
+  r->entry_id = 32;
+  auto breakpoint = make(std::move(r), table->last_identifier() + 1);
+  ASSERT_EQ(breakpoint->result(), 0u);
+  EXPECT_EQ(breakpoint->entry()->identifier(), 32u);
+  ASSERT_EQ(table->breakpoints().size(), 1u);
+  EXPECT_EQ(table->breakpoints()[0]->entry()->identifier(), 31u);
+  EXPECT_EQ(program.events.size(), 2u);
+  table->add_or_replace(std::move(breakpoint));
+}
+
+// A waiting breakpoint on a function with a clone binds to both when its module comes.
+TEST_F(Code_Breakpoint_Test, AWaitingBreakpointBindsToAFunctionAndItsClone) {
+  auto r = request("lex", Breakpoint_Request::module_qualified);
+  r->text_2 = "prog";
+  auto waiting = make(std::move(r), 7);
+  ASSERT_EQ(waiting->result(), 0u);
+  EPDC_Code_Breakpoint *first = waiting.get();
+  table->add_or_replace(std::move(waiting));
+  const uint32_t last = table->last_identifier();
+  auto module = std::make_unique<Entry_Module>("PROG.DLL");
+  Entry_Module *made = module.get();
+  Entry_Part *lexer = module->add(3, "lexer");
+  lexer->add_function(31, "lex", 0x403000);
+  lexer->add_function(32, "lex", 0x403400);
+  model->part_table()->add_module(std::move(module));
+  EXPECT_EQ(table->bind_for_module(made), 0u);
+  EXPECT_EQ(first->entry()->identifier(), 31u);
+  ASSERT_EQ(table->breakpoints().size(), 2u);
+  EXPECT_EQ(table->breakpoints()[1]->entry()->identifier(), 32u);
+  EXPECT_EQ(table->breakpoints()[1]->identifier(), last + 1);
+  EXPECT_EQ(table->last_identifier(), last + 1);
+  EXPECT_EQ(program.events.size(), 2u);
+}
+
+// A name no function has is refused with a text that names it.
+TEST_F(Code_Breakpoint_Test, ANameOfNoFunctionIsRefusedWithItsName) {
+  add_module();
+  auto breakpoint = make(request("nothing"));
+  EXPECT_EQ(breakpoint->result(), EPDC_RC_NO_ENTRY);
+  EXPECT_EQ(breakpoint->message().str(), "No function is named nothing.");
+}
+
 TEST_F(Code_Breakpoint_Test, CreatedDisabledGetsALocationThatIsNotInstalled) {
   add_module();
   auto breakpoint = make(request("main", Breakpoint_Request::create_disabled));

@@ -101,21 +101,28 @@ TEST_F(Listener_Test, AnExceptionIsDescribedByItsKindItsPlaceAndWhatItTouched) {
     uint16_t reason;
     std::string text;
   };
+  // Addresses as the call stack shows them, and the signal a Linux program
+  // receives for an access violation as Linux names it.
   const Case cases[] = {
       {0,
        {0x0804918F, true, 1, 0},
        5,
-       "Access violation at 0804918F: the instruction wrote to address 00000000."},
+       "Access violation at 0x0804918F: the instruction wrote to address 0x00000000. Signal "
+       "SIGSEGV (Segmentation fault)."},
       {1,
        {0x0804918F, true, 0, 0x10},
        6,
-       "Access violation (last chance) at 0804918F: the instruction read from address "
-       "00000010."},
+       "Access violation (last chance) at 0x0804918F: the instruction read from address "
+       "0x00000010. Signal SIGSEGV (Segmentation fault)."},
       {1,
        {0x00000000, true, 8, 0},
        6,
-       "Access violation (last chance) at 00000000: there is no code to run at that address."},
-      {0, {0x08049200, false, 0, 0}, 5, "Access violation at 08049200."},
+       "Access violation (last chance) at 0x00000000: there is no code to run at that address. "
+       "Signal SIGSEGV (Segmentation fault)."},
+      {0,
+       {0x08049200, false, 0, 0},
+       5,
+       "Access violation at 0x08049200. Signal SIGSEGV (Segmentation fault)."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);

@@ -23,6 +23,9 @@ enum : uint32_t {
   codeVoid = 151,
   codeLongLong = 155,
   codeULongLong = 156,
+  // The evaluator's bool, of one byte: the twin's boolean type resolves to it, C++'s truth
+  // values are of it.
+  codeBool = 144,
   codeWideString = 80,
   pointerModeBits = 0x60,
   nearPointerBit = 0x20,

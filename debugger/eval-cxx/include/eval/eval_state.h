@@ -31,6 +31,7 @@ struct ValueStackItem {
   uint32_t isArray = 0;
   uint32_t isPointerFromReference = 0;
   uint32_t isClassObject = 0;
+  uint32_t nowhere = 0; // what of a variable kept nowhere the item is (Nowhere_Part)
   void *request = nullptr;
   void *treeRoot = nullptr;
 
@@ -44,6 +45,18 @@ struct ValueStackItem {
 };
 
 using ItemPtr = std::unique_ptr<ValueStackItem>;
+
+// What of a variable the compiler kept nowhere (which has no value) an item validated is: its
+// parts are named through an address it has not, and have no value, as gdb's <optimized out>;
+// what is read through a pointer or reference it holds is not known at all.
+enum Nowhere_Part : uint32_t {
+  nowhere_none = 0,
+  nowhere_address = 1,      // the variable's own address: none to give
+  nowhere_part_address = 2, // the address of a member or element of it
+  nowhere_value = 3,        // the variable, a member or an element of it
+  nowhere_reference = 4,    // a reference it is or holds, read
+  nowhere_referent = 5,     // the object that reference refers to
+};
 
 // Error codes of evalError.
 enum : uint32_t {
@@ -94,6 +107,8 @@ struct EvalState {
   EvalScope *scopeChain = nullptr;
   uint16_t contextMode = 0;
   uint32_t reverseBytes = 0;
+  // The request's program is C++: truth values are bool, true and false are its constants.
+  uint32_t cplusplus = 0;
 
   // The last bit-field value read.
   int64_t bitFieldWord = 0;

@@ -51,6 +51,10 @@ void freeCompilation(FeCompilation &comp);
 // The front-end scope for an evaluator scope; null stands for the global scope.
 fe::FeScope *feScopeForEvalScope(EvalScope *scope);
 
+// Why the latest compilation was refused, where the front end names what the evaluator does
+// not take (a call of the program's functions, a store); empty otherwise.
+const std::string &feRefusal();
+
 // Letter case ignored, as unsigned bytes: -1, 0 or 1.
 int feCompareNoCase(const char *a, const char *b);
 

@@ -117,9 +117,11 @@ void EvalSteps::genLoadMember(uint32_t offset, uint32_t fieldLayout) {
     return;
   }
   // The field's value is an integer as C promotes it, not a character, however narrow; one
-  // wider than an int is a long long.
-  const uint32_t code = width > 32 ? (isUnsigned ? codeULongLong : codeLongLong)
-                                   : (isUnsigned ? codeULong : codeLong);
+  // wider than an int is a long long; a bool's is a bool.
+  const bool isBool = (fieldLayout & 0x2000000) != 0;
+  const uint32_t code = isBool       ? codeBool
+                        : width > 32 ? (isUnsigned ? codeULongLong : codeLongLong)
+                                     : (isUnsigned ? codeULong : codeLong);
   const uint32_t size = typeSize(0, currentScopeContext(), primitiveType(code));
   ItemPtr item = stackItemNew(object->value != nullptr ? size : 0);
   if (!item)

@@ -58,7 +58,35 @@ const bool kNumericLocale = [] {
   return true;
 }();
 
+std::string &refusal() {
+  static std::string text;
+  return text;
+}
+
+// The messages that name what the evaluator does not take: a store, an assignment, a call.
+bool namesWhatIsNotTaken(int number) { return number == 3347 || number == 3348 || number == 3349; }
+
+// The message's text, without the place and severity the front end puts before it
+// ("(1:7) : (E) ") and with single blanks between its words.
+std::string messageText(const fe::FeDiagnostic &d) {
+  const size_t place = d.line.find(") : (");
+  const size_t text = place == std::string::npos ? place : d.line.find(") ", place + 5);
+  const std::string line = text == std::string::npos ? d.line : d.line.substr(text + 2);
+  std::string out;
+  for (const char c : line)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  while (!out.empty() && out.back() == ' ')
+    out.pop_back();
+  return out;
+}
+
 void noteDiagnostic(const fe::FeDiagnostic &d) {
+  // A message held back while the compilation ran comes when it is flushed.
+  if (d.level >= 8 && refusal().empty() && namesWhatIsNotTaken(d.number))
+    refusal() = messageText(d);
   FrontEnd *f = frontEnd().get();
   if (!f || !f->reporting || d.level < 8)
     return;
@@ -226,12 +254,14 @@ const char *compileExpression(const char *text, EvalScope *start, uint8_t *flag,
     return nullptr;
   freeCompilation(comp);
   f->resultText.clear();
+  refusal().clear();
   comp.startScope = start;
   comp.firstMessage = 0;
   comp.firstMessageText.clear();
   Entered entered(*f, comp);
   try {
     feSetLanguage(comp.cplusplus);
+    fe::feParserContext().standardBool = comp.cplusplus != 0;
     comp.feScope = feScopeForEvalScope(start);
     fe::feRetain(comp.feScope);
     fe::feParserContext().currentScope = comp.feScope;
@@ -277,6 +307,7 @@ const char *runCompiledExpr(uint8_t *flag, FeCompilation &comp) {
   if (!f || !comp.holder)
     return nullptr;
   f->resultText.clear();
+  refusal().clear();
   comp.firstMessage = 0;
   comp.firstMessageText.clear();
   Entered entered(*f, comp);
@@ -287,6 +318,8 @@ const char *runCompiledExpr(uint8_t *flag, FeCompilation &comp) {
     return nullptr;
   }
 }
+
+const std::string &feRefusal() { return refusal(); }
 
 void freeCompilation(FeCompilation &comp) {
   FrontEnd *f = frontEnd().get();

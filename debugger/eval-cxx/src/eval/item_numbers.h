@@ -28,6 +28,7 @@ inline NumberCode numberCode(DbgTypeId type) {
   case codeLong:
     return {NumberKind::integer, 4, true};
   case codeUChar:
+  case codeBool:
     return {NumberKind::integer, 1, false};
   case codeUShort:
     return {NumberKind::integer, 2, false};

@@ -618,6 +618,7 @@ void genLoad(CxSymbol *symbol) {
       trace("%s E10\n", name);
       return;
     }
+    item->nowhere = isReferenceType(context, symbol->typeId) ? nowhere_reference : nowhere_value;
     item->valueClass = 1;
     item->scope = symbol->scope;
     stackPush(std::move(item));
@@ -820,6 +821,23 @@ void genLoadIndirect(uint32_t offset, const char *targetText) {
   item->valueClass = 1;
   item->setTypeText(targetText);
   item->scope = pointer->scope;
+  // Read from a variable kept nowhere: a part of it, or the object a reference it is refers to
+  // (what gdb shows as <optimized out>); through any other pointer it holds, nothing.
+  switch (pointer->nowhere) {
+  case nowhere_none:
+    break;
+  case nowhere_address:
+  case nowhere_part_address:
+    item->nowhere =
+        isReferenceType(currentScopeContext(), target) ? nowhere_reference : nowhere_value;
+    break;
+  case nowhere_reference:
+    item->nowhere = nowhere_referent;
+    break;
+  default:
+    fail(errNotSupported, name, 5);
+    return;
+  }
   if (targetText[0] == 'G' && item->value != nullptr && item->valueBytes >= 4) {
     const uint32_t far = firstWord(*item);
     uint32_t flat = 0;
@@ -836,7 +854,14 @@ void genLoadAddress(CxSymbol *symbol) {
   if (!enter(name) || symbol == nullptr)
     return;
   const bool placed = symbol->locKind == 4;
-  if (symbol->locKind != 1 && !placed) {
+  // A variable kept nowhere has no address, but its members and elements are named through
+  // one: they validate, and have no value when evaluated, as the variable has none.
+  const bool nowhere = symbol->locKind == 2 && symbol->registerDesc == nullptr;
+  if (nowhere && !validating()) {
+    fail(errNotSupported, name, 5);
+    return;
+  }
+  if (symbol->locKind != 1 && !placed && !nowhere) {
     fail(errNotSupported, name, 2);
     return;
   }
@@ -874,6 +899,7 @@ void genLoadAddress(CxSymbol *symbol) {
   }
   item->typeId = symbol->typeId;
   item->isAddressValue = 1;
+  item->nowhere = nowhere ? nowhere_address : nowhere_none;
   item->scope = symbol->scope;
   if (placed)
     symbol->address = 0;

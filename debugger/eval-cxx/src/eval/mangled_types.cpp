@@ -48,6 +48,8 @@ const char *primitiveLetters(uint32_t code) {
     return "L";
   case codeULongLong:
     return "UL";
+  case codeBool:
+    return "b";
   default:
     return nullptr;
   }
@@ -277,6 +279,9 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
   case type_user_type:
     traceVerbose("inside make_complex_mangled_type()... TE_USERDEF\n");
     return makeComplex(m, static_cast<const User_Type *>(entry)->target_type);
+  case type_boolean:
+    m.prefix += "b";
+    return 0;
   case type_bit_field: {
     traceVerbose("inside make_complex_mangled_type()... TE_BITSTRING\n");
     // A field of an enumeration is of the enumeration, so that its value names its enumerator.
@@ -285,6 +290,11 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
     if (const void *own = isPrimitive(declared) ? nullptr : fetch(m.context, declared);
         own != nullptr && entryKind(own) == type_enumeration)
       return makeComplex(m, field->declared_type);
+    // A field of a bool is a bool.
+    if (isPrimitive(declared) && declared.index == codeBool) {
+      m.prefix += "b";
+      return 0;
+    }
     // Otherwise the field's value as C promotes it: an int, never a character, keeping the sign
     // of the field's type.
     const uint32_t bits = field->bit_length.value;
@@ -295,10 +305,17 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
   case type_class_type: {
     traceVerbose("inside make_complex_mangled_type()... TE_CLASS\n");
     const auto *cls = static_cast<const Class_Type *>(entry);
-    if (!isSet(cls->item_list) && cls->byte_size == 0) {
+    // Behind a pointer an incomplete class is void; an object of one (a library class the
+    // unit only declares) is of that class, which has nothing to show.
+    if (!isSet(cls->item_list) && cls->byte_size == 0 && !m.prefix.empty() &&
+        m.prefix.back() == 'P') {
       trace("  TE_CLASS.. adding v to buffer\n");
       return asVoid(m);
     }
+    // A class without a name (a member's unnamed structure in a class, a lambda's closure) is
+    // declared by its tag, as an unnamed structure is.
+    if (cls->name == nullptr || *cls->name == 0)
+      return makeNamedOrTagged(m, type, nullptr, false);
     m.name += mangledName(cls->name);
     if (m.insideClassDefinition)
       return 0;

@@ -76,16 +76,18 @@ bool passedOnWithoutValue(Operands &o) {
   return true;
 }
 
-// A new signed 32-bit truth value; without a value when either operand had none.
+// A new truth value, a signed 32-bit one (C++'s bool of a byte); without a value when either
+// operand had none.
 void pushTruth(bool held, bool truth) {
-  ItemPtr result = stackItemNew(held ? 4 : 0);
+  const uint32_t size = evalState().cplusplus != 0 ? 1 : 4;
+  ItemPtr result = stackItemNew(held ? size : 0);
   if (!result)
     return;
-  result->typeId = primitiveType(codeLong);
+  result->typeId = primitiveType(size == 1 ? codeBool : codeLong);
   result->valueClass = 3;
-  result->size = 4;
+  result->size = size;
   if (held)
-    writeInteger(*result, 4, truth ? 1 : 0);
+    writeInteger(*result, size, truth ? 1 : 0);
   stackPush(std::move(result));
 }
 
@@ -549,6 +551,14 @@ void movePointer(const char *name, Operands &o, bool held, uint32_t delta) {
   } else {
     o.left->dropValue();
   }
+  // A member's or an element's address within a variable kept nowhere; through a pointer or
+  // reference it holds, nothing is known.
+  if (o.left->nowhere == nowhere_address || o.left->nowhere == nowhere_part_address) {
+    o.left->nowhere = nowhere_part_address;
+  } else if (o.left->nowhere != nowhere_none) {
+    fail(errNotSupported, name, 4);
+    return;
+  }
   o.left->valueClass = 3;
   o.left->size = 4;
   stackPush(std::move(o.left));
@@ -697,6 +707,11 @@ bool ValueOnStackIsZero() {
     evalState().valueMissing = 1;
     return true;
   }
+  // A built-in pointer code (a reference's address loaded as a pointer) is an address.
+  const bool primitivePointer = isPrimitive(item->typeId) && item->typeId.index >= 128 &&
+                                (item->typeId.index & pointerModeBits) != 0;
+  if (primitivePointer)
+    return holds(*item, 4) && firstWord(*item) == 0;
   if (isPrimitive(item->typeId) && item->isAddressValue == 0) {
     const NumberCode code = numberCode(item->typeId);
     if (code.kind == NumberKind::other || !holds(*item, code.bytes)) {

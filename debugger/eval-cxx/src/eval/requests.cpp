@@ -105,8 +105,14 @@ void matchCompiledType(const char *compiled, DbgContext context, std::string *to
   }
   if (topText)
     *topText = s.stackTop->typeText.get();
-  // Texts that differ in scope marks only name the item's own type.
-  if (withoutScopeMarks(s.stackTop->typeText.get()) == withoutScopeMarks(compiled))
+  // Texts that differ in scope marks only, or in the value's const and volatile (which the
+  // debug types have none of), name the item's own type.
+  const auto unqualified = [](const char *text) {
+    while (*text == 'C' || *text == 'V')
+      ++text;
+    return withoutScopeMarks(text);
+  };
+  if (unqualified(s.stackTop->typeText.get()) == unqualified(compiled))
     return;
   traceVerbose("typecastdata(%s,%s)\n", compiled, s.stackTop->typeText.get());
   ItemPtr top = stackPop();
@@ -167,6 +173,7 @@ uint16_t compileRequest(DbgExprIntRepData &rep, DbgContext context, TypeResultIn
   }
   auto comp = std::make_unique<FeCompilation>();
   comp->cplusplus = rep.language == 2 ? 1 : 0;
+  s.cplusplus = comp->cplusplus;
   s.frontEndError = 0;
   traceVerbose(" exprBuild( %s )\n", rep.text.c_str());
   uint8_t flag = 0;
@@ -191,6 +198,14 @@ uint16_t compileRequest(DbgExprIntRepData &rep, DbgContext context, TypeResultIn
   }
   if (!s.stackTop && evalError() == 0)
     evalError() = errInternal;
+  // A variable kept nowhere and its parts have no address to give (an array member is its
+  // elements, not an address), nor has the reference it is.
+  if (evalError() == 0) {
+    const uint32_t part = s.stackTop->nowhere;
+    if (part == nowhere_address || part == nowhere_reference ||
+        (part == nowhere_part_address && compiled[0] != 'A'))
+      evalError() = errNotSupported;
+  }
   std::string topText;
   if (evalError() == 0)
     matchCompiledType(compiled.c_str(), context, &topText);
@@ -366,6 +381,7 @@ uint16_t truthValue(const ValueStackItem &it) {
   switch (type.index) {
   case 128:
   case 132:
+  case codeBool:
     n = 1;
     break;
   case 129:
@@ -558,7 +574,10 @@ uint16_t DbgEvaluateExpr(ExprIntRep rep, DbgContext context, EvalResultInfo *res
   const uint32_t e = evalError();
   if ((e == errNone || e == errStringLiteral || e == errNotAvailable) && s.stackTop) {
     ValueStackItem &top = *s.stackTop;
-    if (s.valueMissing != 0 || (!top.value && top.valueClass != 2)) {
+    // An object of an incomplete class in memory has no bytes to hold.
+    const bool sizeless = top.valueClass == 1 && top.isAddressValue == 0 &&
+                          typeSize(0, context, top.typeId) == 0 && !isPrimitive(top.typeId);
+    if (s.valueMissing != 0 || (!top.value && top.valueClass != 2 && !sizeless)) {
       evalError() = errNotAvailable;
     } else if (top.valueClass == 3) {
       size = top.size;

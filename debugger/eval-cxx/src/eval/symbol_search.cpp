@@ -117,6 +117,21 @@ std::vector<std::string> functionScopes(const EvalScope &scope) {
 
 SymbolPtr variableFrom(const void *record, const char *name, EvalScope &scope);
 
+// C++'s true and false, which no program's name can be: constants of its bool.
+SymbolPtr truthConstant(const char *name, EvalScope &scope) {
+  const bool yes = std::strcmp(name, "true") == 0;
+  if (evalState().cplusplus == 0 || (!yes && std::strcmp(name, "false") != 0))
+    return nullptr;
+  SymbolPtr s = newSymbol(name, &scope);
+  if (!s)
+    return nullptr;
+  s->typeId = primitiveType(codeBool);
+  s->locKind = 3;
+  s->constant.assign(1, yes ? 1 : 0);
+  s->info.reset(new (std::nothrow) CxSymbolInfo{1, 0, 1});
+  return s;
+}
+
 // The variable the engine knows as FULL, searched in SCOPE's context, named NAME.
 SymbolPtr qualifiedVariable(const std::string &full, const char *name, EvalScope &scope) {
   const void *record = nullptr;
@@ -144,6 +159,8 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     for (const std::string &outer : functionScopes(scope))
       if (SymbolPtr s = qualifiedVariable(outer + name, name, scope))
         return s;
+    if (SymbolPtr s = truthConstant(name, scope))
+      return s;
     // At file scope a name may be a register of the debuggee's processor, unless it is a type.
     const void *type = nullptr;
     if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &type) == 0 && type != nullptr)
@@ -350,6 +367,13 @@ SymbolPtr classVariable(const char *name, EvalScope &scope) {
       s->locKind = 1;
       s->isStaticMember = m->flags & 1;
       symInfo(s.get());
+      if ((m->flags & member_constant) != 0 && m->value != nullptr) {
+        // A constant its class gives the value of: it has no storage to find.
+        s->locKind = 3;
+        s->address = 0;
+        s->constant.assign(m->value, m->value + m->value_size);
+        return s;
+      }
       if (s->isStaticMember != 0) {
         uint32_t address = 0, valueClass = 1;
         const void *reg = nullptr;
@@ -608,6 +632,15 @@ SymbolPtr blockType(const char *name, EvalScope &scope) {
       return nullptr;
     if (SymbolPtr s = qualifiedType(name, name, scope))
       return s;
+    // C++'s bool, the type of its truth values, whatever the program's types are.
+    if (evalState().cplusplus != 0 && std::strcmp(name, "bool") == 0) {
+      SymbolPtr s = newSymbol(name, &scope);
+      if (s) {
+        s->locKind = 1;
+        s->declTypeId = s->typeId = primitiveType(codeBool);
+      }
+      return s;
+    }
     if (std::strstr(name, "::") != nullptr)
       return nestedType(name, scope);
     for (const std::string &outer : functionScopes(scope))

@@ -108,10 +108,14 @@ const char *DbgClassMemberFullName(TypeResultInfo, TreeNodeInfo, const char *par
   return keep(memberFull, std::string(parent) + "." + element);
 }
 
-const char *DbgQualifiedMemberName(TypeResultInfo, TreeNodeInfo, const char *parent,
+const char *DbgQualifiedMemberName(TypeResultInfo, TreeNodeInfo node, const char *parent,
                                    const char *member) {
   if (parent == nullptr || member == nullptr)
     return nullptr;
+  // A static member's name is shown marked: the expression names the member alone.
+  constexpr std::string_view mark = "static ";
+  if (node != nullptr && isSet(node->staticMember) && std::string_view(member).starts_with(mark))
+    member += mark.size();
   return keep(qualified, std::string(parent) + "." + member);
 }
 

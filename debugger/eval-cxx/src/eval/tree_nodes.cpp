@@ -88,6 +88,91 @@ bool isClassEntry(DbgContext context, DbgTypeId type) {
   return entry != nullptr && entryKind(entry) == type_class_type;
 }
 
+// The base-class elements of the class TYPE, each with its class's identity, in order.
+struct BaseOf {
+  const Base_Class_Type *entry;
+  DbgTypeId type;
+};
+std::vector<BaseOf> basesOf(DbgContext context, DbgTypeId type) {
+  std::vector<BaseOf> out;
+  const uint32_t saved = evalError();
+  const void *entry = resolveTypeEntry(context, type);
+  const List_Type *list =
+      entry != nullptr && entryKind(entry) == type_class_type
+          ? listOf(context, static_cast<const Class_Type *>(entry)->item_list, 3)
+          : nullptr;
+  for (auto *e = list != nullptr ? static_cast<const Type_List_Element *>(list->first) : nullptr;
+       e != nullptr; e = e->next) {
+    const void *element = entryOf(context, e->type);
+    if (element == nullptr || entryKind(element) != type_base_class)
+      continue;
+    const auto *b = static_cast<const Base_Class_Type *>(element);
+    DbgTypeId base;
+    resolveTypeId(&base, b->base_type, context);
+    out.push_back({b, base});
+  }
+  evalError() = saved;
+  return out;
+}
+
+bool among(const std::vector<DbgTypeId> &types, DbgTypeId type) {
+  for (const DbgTypeId &t : types)
+    if (sameType(t, type))
+      return true;
+  return false;
+}
+
+// The bases of TYPE as an object's value shows them, depth first: a virtual base is shown
+// once, where it is met first; those met are added to SEEN.
+void visitBases(DbgContext context, DbgTypeId type, std::vector<DbgTypeId> &seen, int depth) {
+  if (depth > kTypeChainLinks)
+    return;
+  for (const BaseOf &b : basesOf(context, type)) {
+    if ((b.entry->flags & base_virtual) != 0) {
+      if (among(seen, b.type))
+        continue;
+      seen.push_back(b.type);
+    }
+    visitBases(context, b.type, seen, depth + 1);
+  }
+}
+
+// The virtual bases the object's value has shown before NODE's own bases: those met in the
+// bases listed before the path from the object to NODE (a base node of a base node ...).
+std::vector<DbgTypeId> virtualBasesBefore(DbgContext context, const TreeNode *node) {
+  std::vector<const TreeNode *> path;
+  const TreeNode *object = node;
+  for (; object != nullptr && object->kind == 2 && object->parent != nullptr;
+       object = object->parent)
+    path.insert(path.begin(), object);
+  std::vector<DbgTypeId> seen;
+  DbgTypeId at;
+  const uint32_t saved = evalError();
+  resolvedEntry(context, object->typeId, &at, nullptr);
+  evalError() = saved;
+  for (const TreeNode *step : path) {
+    DbgTypeId wanted;
+    resolveTypeId(&wanted, step->typeId, context);
+    for (const BaseOf &b : basesOf(context, at)) {
+      const bool isVirtual = (b.entry->flags & base_virtual) != 0;
+      if (sameType(b.type, wanted)) {
+        if (isVirtual && !among(seen, b.type))
+          seen.push_back(b.type);
+        break;
+      }
+      if (isVirtual) {
+        if (among(seen, b.type))
+          continue;
+        seen.push_back(b.type);
+      }
+      visitBases(context, b.type, seen, 0);
+    }
+    at = wanted;
+  }
+  evalError() = saved;
+  return seen;
+}
+
 // One name buffer per entry that hands a name out.
 enum NameBuffer { structName, classBuffer, memberName, baseName };
 std::string &nameBuffer(NameBuffer which) {
@@ -346,6 +431,8 @@ uint16_t DbgQueryClassInfo(TypeResultInfo info, TreeNodeInfo node, uint32_t *mem
     uint32_t offset;
   };
   std::vector<PointerTo> basePointers;
+  // A virtual base the object's value shows elsewhere already is left out here.
+  std::vector<DbgTypeId> seen = virtualBasesBefore(context, node);
   std::unique_ptr<TreeNode::BaseRecord> *baseTail = &node->baseList;
   std::unique_ptr<TreeNode::MemberRecord> *memberTail = &node->memberList;
   for (auto *e = static_cast<const Type_List_Element *>(list->first); e != nullptr; e = e->next) {
@@ -355,9 +442,18 @@ uint16_t DbgQueryClassInfo(TypeResultInfo info, TreeNodeInfo node, uint32_t *mem
     if (entryKind(element) == type_base_class) {
       if (evalState().noBase != 0)
         continue;
+      const auto *b = static_cast<const Base_Class_Type *>(element);
+      DbgTypeId base;
+      resolveTypeId(&base, b->base_type, context);
+      if ((b->flags & base_virtual) != 0) {
+        if (among(seen, base))
+          continue;
+        seen.push_back(base);
+      }
+      visitBases(context, base, seen, 0);
       auto record = std::make_unique<TreeNode::BaseRecord>();
       record->entry = e->type;
-      record->type = static_cast<const Base_Class_Type *>(element)->base_type;
+      record->type = b->base_type;
       *baseTail = std::move(record);
       baseTail = &(*baseTail)->next;
     } else if (entryKind(element) == type_data_member) {
@@ -412,15 +508,18 @@ uint16_t DbgQueryClassMemberInfo(TypeResultInfo info, TreeNodeInfo node, uint32_
   if (child == nullptr)
     return 29;
   child->typeId = m->member_type;
-  if ((m->flags & 1) != 0) {
+  const bool isStatic = (m->flags & member_static) != 0;
+  if (isStatic) {
     child->staticMember = record->entry;
   } else {
     child->memberEntry = record->entry;
     child->offset = m->offset.value;
   }
+  // A static member is marked so in its class's value, as a debugger shows it.
   if (name != nullptr) {
     const char *own = m->second_name != nullptr ? m->second_name : m->name;
-    nameBuffer(memberName) = own != nullptr ? own : "";
+    nameBuffer(memberName) =
+        std::string(isStatic && own != nullptr ? "static " : "") + (own != nullptr ? own : "");
     *name = own != nullptr ? nameBuffer(memberName).c_str() : nullptr;
   }
   *member = child;

@@ -11,6 +11,7 @@
 #include "readers/type_records.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ bool offerByType(Offer &o, DbgContext context, DbgTypeId type, int depth) {
       o.add(0, 1);
       o.typeClass = code == codeWideString ? 5 : 1;
     } else if (code == codeShort || code == codeLong || code == codeUShort || code == codeULong ||
-               (code >= 152 && code <= 156)) {
+               code == codeBool || (code >= 152 && code <= 156)) {
       o.add(0, 2);
       o.add(0, 1);
       o.typeClass = 3;
@@ -142,7 +143,12 @@ bool offerByType(Offer &o, DbgContext context, DbgTypeId type, int depth) {
     o.add(0, 6);
     return true;
   case type_class_type:
-    o.add(4, 0);
+    // A class the unit only declares has nothing to show but that.
+    if (const auto *c = static_cast<const Class_Type *>(entry);
+        !isSet(c->item_list) && c->byte_size == 0)
+      o.add(0, 2);
+    else
+      o.add(4, 0);
     return true;
   case type_pointer:
     offerPointer(o, pointsToChar(context, at));
@@ -187,6 +193,19 @@ bool readAddressWord(DbgContext context, uint32_t address, uint32_t *word) {
     return false;
   std::memcpy(word, bytes, 4);
   return true;
+}
+
+// The member entry of a static member NODE whose value its class gives; null for others.
+static const Data_Member_Type *constantMember(const TreeNode &node, DbgContext context) {
+  if (!isSet(node.staticMember))
+    return nullptr;
+  const uint32_t saved = evalError();
+  const void *entry = resolveTypeEntry(context, node.staticMember);
+  evalError() = saved;
+  if (entry == nullptr || entryKind(entry) != type_data_member)
+    return nullptr;
+  const auto *m = static_cast<const Data_Member_Type *>(entry);
+  return (m->flags & member_constant) != 0 && m->value != nullptr ? m : nullptr;
 }
 
 bool staticMemberAddress(const TreeNode &node, const ValueStackItem &item, uint32_t *address) {
@@ -280,6 +299,9 @@ uint16_t DbgQueryResultType(TypeResultInfo info, TreeNodeInfo node, uint16_t *co
     offerArray(o, isCharCode(item->typeId), node->dimsText.rfind("A0_", 0) != 0);
   } else if (node->viaBasePointer != 0 || node->viaVirtualTable != 0) {
     o.add(4, 0);
+  } else if (isSet(node->staticMember) && isReferenceType(context, node->typeId)) {
+    // A static reference shows the address it holds.
+    o.add(0, 2);
   } else if (node->isAddressValue != 0 && !(item->typeText && item->typeText.get()[0] == 'A')) {
     const void *entry = resolveTypeEntry(context, node->typeId);
     const bool array = entry != nullptr && entryKind(entry) == type_array;
@@ -327,10 +349,35 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
   s.currentContext = context;
   if (item->resultCode != 32 && !isSet(node->staticMember))
     return static_cast<uint16_t>(item->resultCode);
+  // A static member's value is its class's constant, or what its storage holds; a static
+  // reference is shown by the address it holds, never as the object again.
+  if (const Data_Member_Type *constant = constantMember(*node, context)) {
+    std::vector<unsigned char> held(constant->value, constant->value + constant->value_size);
+    held.resize(std::max<size_t>(held.size(), 16));
+    const char *text = nullptr;
+    s.formatValueClass = 3;
+    // The text is read once the value is formatted.
+    const uint16_t code = formatValue(held.data(), representation, &text, node->typeId);
+    const uint16_t mapped = formatterCode(code, text);
+    if (mapped == 38)
+      *value = text;
+    return mapped;
+  }
   uint32_t address = 0;
   if (isSet(node->staticMember)) {
     if (!staticMemberAddress(*node, *item, &address))
       return 41;
+    if (isReferenceType(context, node->typeId)) {
+      uint32_t target = 0;
+      if (!readAddressWord(context, address, &target))
+        return 39;
+      static std::string shown;
+      char text[16];
+      std::snprintf(text, sizeof text, "@0x%08X", target);
+      shown = text;
+      *value = shown.c_str();
+      return 38;
+    }
   } else if (node->parent == nullptr) {
     address = item->address;
   } else {
@@ -357,7 +404,9 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
       const uint32_t size = std::min<uint32_t>(typeSize(0, context, node->typeId), 96);
       bytes.resize(std::max<uint32_t>(size, 16));
       uint32_t count = 0;
-      if (DbgExprReadMemory(context, address, size, bytes.data(), &count) != 0 || count != size)
+      // An object of no known size (of an incomplete class) has no bytes to read.
+      if (size != 0 &&
+          (DbgExprReadMemory(context, address, size, bytes.data(), &count) != 0 || count != size))
         return 39;
     }
   } else if (item->valueClass == 2) {

@@ -42,6 +42,9 @@ bool namedIdentity(const void *entry, DbgTypeId *next) {
   case type_user_type:
     *next = static_cast<const User_Type *>(entry)->target_type;
     return true;
+  case type_boolean:
+    *next = primitiveType(codeBool);
+    return true;
   default:
     return false;
   }
@@ -110,6 +113,7 @@ uint32_t sizeOf(DbgContext context, DbgTypeId type, int links) {
     switch (code) {
     case codeChar:
     case codeUChar:
+    case codeBool:
       return 1;
     case codeShort:
     case codeUShort:
@@ -162,6 +166,8 @@ uint32_t sizeOf(DbgContext context, DbgTypeId type, int links) {
     return 4;
   case type_structure:
     return static_cast<const Structure_Type *>(entry)->byte_size;
+  case type_boolean:
+    return static_cast<const Boolean_Type *>(entry)->byte_size;
   default:
     return 0;
   }
@@ -182,6 +188,10 @@ uint16_t typeKindName(std::string *out, DbgContext context, DbgTypeId type) {
     const int plain = baseCodePosition(code);
     if (plain >= 0) {
       *out = plainNames[plain];
+      return 0;
+    }
+    if (code == codeBool) {
+      *out = "bool";
       return 0;
     }
     if (code < 128 || (code & pointerModeBits) == 0)
@@ -216,7 +226,8 @@ uint16_t typeKindName(std::string *out, DbgContext context, DbgTypeId type) {
     return 0;
   }
   case type_nested_type:
-  case type_user_type: {
+  case type_user_type:
+  case type_boolean: {
     DbgTypeId next;
     namedIdentity(entry, &next);
     return typeKindName(out, context, next);

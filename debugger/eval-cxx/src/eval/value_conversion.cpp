@@ -116,6 +116,12 @@ bool writeTarget(ValueStackItem &out, uint32_t code, const SourceValue &v) {
     return true;
   }
   uint64_t bits = static_cast<uint64_t>(v.integerValue);
+  // A bool is whether the value is not zero.
+  if (code == codeBool) {
+    writeInteger(out, n.bytes,
+                 v.kind == SourceValue::floating ? v.floatingValue != 0 : v.integerValue != 0);
+    return true;
+  }
   if (v.kind == SourceValue::floating) {
     if (code == codeULongLong && v.floatingValue >= 9223372036854775808.0L)
       bits = static_cast<uint64_t>(std::floor(v.floatingValue - 9223372036854775808.0L)) +
@@ -157,16 +163,12 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
     return false;
   const char *p = text;
   bool isUnsigned = false;
-  bool qualified = false;
+  // const and volatile are no part of a value's identity: the debug types have none.
   while (*p == 'C' || *p == 'S' || *p == 'U' || *p == 'V') {
     if (*p == 'U')
       isUnsigned = true;
-    if (*p == 'C' || *p == 'V')
-      qualified = true;
     ++p;
   }
-  if (qualified && *p != 'F')
-    return false;
   const bool marked = *p == '{';
   if (marked)
     ++p;
@@ -195,7 +197,7 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
       ++p;
     if (*p == 'P' || *p == 'A' || *p == 'R')
       ++p;
-    if (*p == 'U')
+    while (*p == 'C' || *p == 'V' || *p == 'U')
       ++p;
     code = (*p == 'c' ? codeChar : codeUShort) | (far ? farPointerBit : nearPointerBit);
     break;
@@ -221,6 +223,9 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
     break;
   case 'v':
     code = codeVoid;
+    break;
+  case 'b':
+    code = codeBool;
     break;
   default:
     return false;

@@ -188,6 +188,17 @@ uint16_t formatBuiltin(const unsigned char *value, uint16_t representation, cons
     else
       return 1;
     break;
+  case codeBool:
+    // true or false; another byte by its number, as a debugger shows it.
+    if (representation == 1)
+      out = printed("0x%2.2X", static_cast<unsigned>(value[0]));
+    else if (representation == 2)
+      out = value[0] == 1   ? "true"
+            : value[0] == 0 ? "false"
+                            : printed("%hu", static_cast<unsigned short>(value[0]));
+    else
+      return 1;
+    break;
   case codeShort:
   case codeUShort:
     if (representation == 1)
@@ -457,6 +468,8 @@ uint16_t formatValue(const unsigned char *value, uint16_t representation, const 
     evalError() = saved;
     if (own != nullptr && entryKind(own) == type_enumeration)
       return formatValue(held, representation, text, declared);
+    if (own != nullptr && entryKind(own) == type_boolean)
+      return formatBuiltin(held, representation, text, primitiveType(codeBool));
     return formatBuiltin(held, representation, text, fieldType);
   }
   case type_length_type:
@@ -467,6 +480,17 @@ uint16_t formatValue(const unsigned char *value, uint16_t representation, const 
   case type_user_type:
     return formatValue(value, representation, text,
                        static_cast<const User_Type *>(entry)->target_type);
+  case type_boolean:
+    return formatBuiltin(value, representation, text, primitiveType(codeBool));
+  case type_class_type:
+    // An object of a class the unit only declares, in a debugger's words.
+    if (const auto *c = static_cast<const Class_Type *>(entry);
+        !isSet(c->item_list) && c->byte_size == 0) {
+      buffers().number = "<incomplete type>";
+      *text = buffers().number.c_str();
+      return 0;
+    }
+    return 1;
   case type_enumeration: {
     const uint16_t code = formatBuiltin(value, representation, text,
                                         static_cast<const Enumeration_Type *>(entry)->element_type);

@@ -239,7 +239,11 @@ TEST(CxTypeTexts, BuiltInsAndPointersFromText) {
     EXPECT_EQ(type.index, c.code) << c.text;
   }
   DbgTypeId type;
-  EXPECT_FALSE(typeIdFromText(&type, "Ci")) << "a const type not followed by F";
+  // const and volatile are no part of a value's identity (a cast's type may carry them).
+  ASSERT_TRUE(typeIdFromText(&type, "Ci"));
+  EXPECT_EQ(type.index, 130u);
+  ASSERT_TRUE(typeIdFromText(&type, "PCc"));
+  EXPECT_EQ(type.index, 0xa0u);
   EXPECT_FALSE(typeIdFromText(&type, "3Foo")) << "no such type name";
   EXPECT_FALSE(typeIdFromText(&type, "?"));
   ASSERT_TRUE(elementTypeIdFromText(&type, "A3_A4_d"));

@@ -336,12 +336,12 @@ TEST_F(CxTypes, ArrayCarriesOnePointerLevel) {
   EXPECT_EQ(mangle(0, arrayOf(primitiveType(151), 4), 99), "");
 }
 
-TEST_F(CxTypes, IncompleteClassOnlyBehindAPointer) {
+// Behind a pointer a class the unit only declares is void; an object of one (a library class
+// the unit only declares) is of that class.
+TEST_F(CxTypes, IncompleteClassIsVoidOnlyBehindAPointer) {
   const DbgTypeId incomplete = classNamed("Later", 0);
   EXPECT_EQ(mangle(0, pointerTo(incomplete)), "Pv");
-  EXPECT_EQ(mangle(0, incomplete, 99), "");
-  EXPECT_EQ(evalError(), 99u);
-  evalError() = 0;
+  EXPECT_EQ(mangle(0, incomplete), "{5Later");
   Procedure_Type f;
   const DbgTypeId function = engine.addType(f);
   EXPECT_EQ(mangle(1, function), "Pv");

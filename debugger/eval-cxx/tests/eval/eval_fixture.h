@@ -1,6 +1,7 @@
 // A fresh evaluator state over a fake engine for each test.
 #pragma once
 
+#include "eval/debug_types.h"
 #include "eval/eval_state.h"
 #include "eval/value_stack.h"
 #include "fake_engine.h"
@@ -47,6 +48,12 @@ protected:
     T out{};
     std::memcpy(&out, item.value.get(), sizeof out);
     return out;
+  }
+  // An integer result by its size: C++'s truth values are bools of one byte.
+  static int32_t integerOf(const ValueStackItem &item) {
+    if (isPrimitive(item.typeId) && item.typeId.index == codeBool)
+      return item.value[0];
+    return valueOf<int32_t>(item);
   }
 
   // A class entry NAME of SIZE bytes with the member list MEMBERS, declared as a type name in

@@ -80,12 +80,13 @@ protected:
       if (resultCode)
         *resultCode = it->resultCode;
       if (value && it->value)
-        *value = valueOf<int32_t>(*it);
+        *value = integerOf(*it);
     }
     DbgFreeEvalResultInfo(info);
     EXPECT_EQ(evalState().stackTop, nullptr);
     return code;
   }
+  DbgTypeId holderType();
   std::vector<ExprIntRep> reps;
 };
 
@@ -166,6 +167,39 @@ TEST_F(CxRequests, ResultTextCopyFollowsTheLastEvaluation) {
   DbgFreeEvalResultInfo(rb);
   DbgFreeEvalResultInfo(nullptr);
   DbgFreeExprIntRep(nullptr);
+}
+
+// C++'s comparisons and logical operators give bool, of one byte, and true and false are its
+// constants; C's give int and knows neither name.
+TEST_F(CxRequests, TruthValuesAreBoolsInCxxAndIntsInC) {
+  setCount(3);
+  const struct {
+    const char *text;
+    uint32_t language;
+    uint32_t code, size;
+    int32_t value;
+  } cases[] = {{"count == 3", 2, codeBool, 1, 1}, {"count == 3", 1, codeLong, 4, 1},
+               {"!count", 2, codeBool, 1, 0},     {"count && 1", 1, codeLong, 4, 1},
+               {"count || 0", 2, codeBool, 1, 1}, {"true", 2, codeBool, 1, 1},
+               {"false", 2, codeBool, 1, 0},      {"(bool)count", 2, codeBool, 1, 1},
+               {"true + 1", 2, codeLong, 4, 2},   {"count < 2", 2, codeBool, 1, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.language == 2 ? " in C++" : " in C"));
+    ExprIntRep r = build(c.text, c.language);
+    ASSERT_EQ(validate(r), 2);
+    EvalResultInfo info = nullptr;
+    const char *text = nullptr;
+    ASSERT_EQ(DbgEvaluateExpr(r, context(), &info, &text), 32);
+    auto *it = reinterpret_cast<ValueStackItem *>(info);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->typeId.index, c.code);
+    EXPECT_EQ(it->size, c.size);
+    EXPECT_EQ(integerOf(*it), c.value);
+    DbgFreeEvalResultInfo(info);
+    // As a breakpoint's condition.
+    EXPECT_EQ(DbgTestExpr(r, context()), c.value != 0 ? 8 : 9);
+  }
+  EXPECT_NE(validate(build("true", 1)), 2) << "C has no true";
 }
 
 TEST_F(CxRequests, LogicalOperatorsAndConditionalsEvaluateOnlyWhatDecides) {
@@ -368,7 +402,7 @@ TEST_F(CxRequests, AnEnumeratorNamedWithItsEnumeration) {
     auto *it = reinterpret_cast<ValueStackItem *>(info);
     ASSERT_NE(it, nullptr);
     ASSERT_NE(it->value, nullptr);
-    EXPECT_EQ(valueOf<int32_t>(*it), c.value);
+    EXPECT_EQ(integerOf(*it), c.value);
     DbgFreeEvalResultInfo(info);
   }
   EXPECT_NE(validate(build("Weather::cross")), 2) << "outside the namespace";
@@ -549,10 +583,8 @@ TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
   DbgFreeTypeResultInfo(info);
 }
 
-// An array member reached through its structure, and an array of structures, are shown by their
-// elements: the result keeps the array's debug type, not a pointer the member's address was held
-// in, nor a type of the text's first letter.
-TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
+// struct Holder { long kind; long arr[3]; }, declared by its tag.
+DbgTypeId CxRequests::holderType() {
   static Value_List_Element arrName{"arr", {4, 1}, nullptr};
   static Value_List_Element kindName{"kind", {0, 1}, &arrName};
   static Type_List_Element arrType;
@@ -575,11 +607,19 @@ TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
   holder.name = engine.text("Holder");
   holder.member_name_list = engine.addType(names);
   holder.member_type_list = engine.addType(types);
-  const DbgTypeId holderType = engine.addType(holder);
+  const DbgTypeId type = engine.addType(holder);
   Named_Type_Record tag;
   tag.kind = symbol_udt;
-  tag.type = holderType;
+  tag.type = type;
   engine.declare(context(), "Holder", tag);
+  return type;
+}
+
+// An array member reached through its structure, and an array of structures, are shown by their
+// elements: the result keeps the array's debug type, not a pointer the member's address was held
+// in, nor a type of the text's first letter.
+TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
+  const DbgTypeId holderType = this->holderType();
   Static_Variable_Record h;
   h.segment = 1;
   h.offset = 0x40;
@@ -631,6 +671,36 @@ TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
     DbgFreeEvalResultInfo(result);
     DbgFreeTypeResultInfo(type);
   }
+}
+
+// A structure the compiler kept nowhere (a record of no register): its members and elements
+// are named and have no value, as the structure has none (gdb's <optimized out>), and so has a
+// reference kept nowhere; neither has an address to take, and what a pointer or reference kept
+// nowhere leads to is not known at all (gdb's error).
+TEST_F(CxRequests, PartsOfAVariableKeptNowhereHaveNoValue) {
+  const DbgTypeId holder = holderType();
+  Register_Variable_Record gone;
+  gone.type = holder;
+  engine.declare(context(), "gone", gone);
+  Pointer_Type toHolder;
+  toHolder.target_type = holder;
+  Register_Variable_Record pointer;
+  pointer.type = engine.addType(toHolder);
+  engine.declare(context(), "pointer", pointer);
+  Single_Ref_Type toHolderRef;
+  toHolderRef.target_type = holder;
+  Register_Variable_Record reference;
+  reference.type = engine.addType(toHolderRef);
+  engine.declare(context(), "reference", reference);
+  for (const char *text :
+       {"gone", "gone.kind", "gone.arr[1]", "gone.arr", "pointer", "reference"}) {
+    ExprIntRep r = build(text);
+    EXPECT_EQ(validate(r), 2) << text;
+    EXPECT_EQ(evaluate(r), 34) << text << ": no value";
+  }
+  for (const char *text : {"&gone", "&gone.kind", "&gone.arr[1]", "*pointer", "pointer->kind",
+                           "pointer[1]", "reference.kind", "reference.arr[2]", "&reference"})
+    EXPECT_EQ(validate(build(text)), 4) << text;
 }
 
 // A debuggee's structure is named with the class key its record gives: `union` for one marked a

@@ -65,8 +65,8 @@ TEST_F(CxSymbolServices, ClassesAndEnumerations) {
   EXPECT_EQ(info.flags, 7u) << "a signed long of the records' own";
 }
 
-// The summary of a forward reference says the class is only declared. Its type symbol is made by
-// hand: the search finds none, as no type text can be made for such a class.
+// The summary of a forward reference says the class is only declared, whether its type symbol is
+// found by the search (an object of it is of that class) or made by hand.
 TEST_F(CxSymbolServices, ClassSummaryOfAForwardReference) {
   Class_Type declared;
   declared.name = engine.text("Declared");
@@ -79,11 +79,14 @@ TEST_F(CxSymbolServices, ClassSummaryOfAForwardReference) {
   symbol.name = "Declared";
   symbol.scope = scope.get();
   addScopeToChain(std::move(scope));
-  EXPECT_EQ(fe::symFindType("Declared", node()), nullptr);
-  evalError() = 0; // what the failed type text left
-  const fe::FeClassSummary summary = fe::typeClassInfo(reinterpret_cast<fe::FeSymbol *>(&symbol));
-  EXPECT_TRUE(summary.incomplete);
-  EXPECT_EQ(summary.size, 0u);
+  fe::FeSymbol *found = fe::symFindType("Declared", node());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(evalError(), 0u);
+  for (fe::FeSymbol *of : {found, reinterpret_cast<fe::FeSymbol *>(&symbol)}) {
+    const fe::FeClassSummary summary = fe::typeClassInfo(of);
+    EXPECT_TRUE(summary.incomplete);
+    EXPECT_EQ(summary.size, 0u);
+  }
 }
 
 TEST_F(CxSymbolServices, ClassSummaryNamesItsBases) {

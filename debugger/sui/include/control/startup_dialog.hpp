@@ -90,6 +90,7 @@ private:
   void enableChildPrograms(bool on);
   StartupSettings &settings();
   void takeAskerAsOwner(HWND__ *asker);
+  void focusProgramList();
 
   // Gives the control object the dialog back as it hides.
   class OwnerReturn : public IHandler {

@@ -28,6 +28,10 @@ public:
   static constexpr uint16_t ambiguousCode = 273;
   // Texts of the delete-all question.
   static constexpr int deleteAllText = 17035, deleteAllTitle = 17036;
+  // Texts of the list of breakpoints shown in a box.
+  static constexpr int listTitle = 17040, noneText = 17041, listHeading = 17042,
+                       lineText = 17043, addressText = 17044, entryText = 17045,
+                       disabledText = 17046, lineOnlyText = 17047;
 
   // One breakpoint as the toolkit's cache gives it; a location holds the
   // part, the source file index, the view number and the line.
@@ -99,7 +103,11 @@ public:
   // ---- The breakpoints window ----
   // Made (from RECORD) when the list has none; null without a factory.
   BreakpointsWindow *openWindow(const ProfileRecord *record);
-  void showWindow();
+  // Without a breakpoints window (this system makes none) a box over OWNER
+  // lists the breakpoints, or says there is none.
+  void showWindow(IWindow *owner = nullptr);
+  // The text of that box: one line a breakpoint.
+  std::string listText() const;
   BreakpointsWindow *window() const { return window_.get(); }
   void destroyWindow();
   void setWindowFont(const IFont &font);

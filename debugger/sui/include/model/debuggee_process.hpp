@@ -161,7 +161,7 @@ public:
   void deleteAllBreakpoints(IWindow *owner);
   // The breakpoint list's window, opened (from RECORD) or shown.
   void openBreakpointsWindow(const ProfileRecord *record);
-  void showBreakpointsWindow();
+  void showBreakpointsWindow(IWindow *owner = nullptr);
 
   // ---- Status information ----
   // Made with ARGUMENT when the process has none, then shown.

@@ -40,6 +40,9 @@ public:
   // The kind's placement of new windows, from SERVICES' settings.
   static CascadeRecord &placement(const SessionServices &services);
 
+  // Once the window's first rows are in, the first has the keyboard cursor.
+  void afterUpdateEnded() override;
+
 protected:
   bool closeRequested() override;
 
@@ -47,4 +50,5 @@ private:
   DebuggeeThread &thread_;
   MonitorModel &model_;
   MonitorTK toolkit_{services()};
+  bool filled_ = false;
 };

@@ -43,7 +43,10 @@ struct MonitorCommonIds {
                                  nextRepresentation = 5603, popupDelete = 5702, popupEnable = 5703,
                                  popupDisable = 5704, popupEdit = 5705, popupDereference = 5706,
                                  popupNextRepresentation = 5707, popupElements = 5708,
-                                 popupFont = 5709;
+                                 popupFont = 5709,
+                                 // The Monitors menu's "Change value": the
+                                 // cursor row's value edited in place.
+                                 changeValue = 5610;
 };
 
 inline constexpr MonitorCommandIds programMonitorIds{

@@ -66,10 +66,15 @@ public:
   MonitorViewListener *windowListener() const { return windowListener_; }
   void setWindowListener(MonitorViewListener *listener) { windowListener_ = listener; }
   MonitorTK &toolkit() { return toolkit_; }
+  // The levels its rows stand below the window's: one below the pointer row
+  // a dereference made it from.
+  int indent() const { return indent_; }
+  void setIndent(int levels) { indent_ = levels; }
 
 private:
   MonitorModel &model_;
   uint16_t monitorId_;
+  int indent_ = 0;
   MonitorEntryListener *entryListener_ = nullptr;
   MonitorViewListener *windowListener_ = nullptr;
   MonitorTK toolkit_;
@@ -167,7 +172,8 @@ public:
   void prepareViewMonitor(ProgramViewWindow *view, const ProfileRecord *record);
   void prepareProgramMonitor(const ProfileRecord *record);
   // In WINDOW after ANCHOR; no window is fatal ("M2.6").
-  void prepareInPlace(MonitorWindowSite *window, MonitorEntry *anchor, bool reveal);
+  void prepareInPlace(MonitorWindowSite *window, MonitorEntry *anchor, bool reveal,
+                      int indent = 0);
 
   // ---- The reply's monitor changes ----
   void applyChanges();
@@ -175,6 +181,7 @@ public:
     MonitorViewListener *window = nullptr;
     MonitorEntry *anchor = nullptr;
     bool reveal = false;
+    int indent = 0;
   };
   // The window of a new monitor; empties the pending placement.
   Placement windowForNewMonitor(uint16_t monitorId, uint8_t type);
@@ -203,7 +210,9 @@ public:
   int openProgramMonitor(const std::string &expression, const MonitorContext &context,
                          IWindow *owner) override;
   // Dereferences a pointer node of ENTRY shown in WINDOW.
-  bool dereference(MonitorEntry &entry, const tk_tree_node *node, MonitorWindowSite &window);
+  // The new monitor's rows stand INDENT levels below the window's.
+  bool dereference(MonitorEntry &entry, const tk_tree_node *node, MonitorWindowSite &window,
+                   int indent = 0);
 
   // ---- Saved monitors ----
   // A saved expression opens again by its names, with no owner.
@@ -271,6 +280,7 @@ private:
     PopupMonitorRegistry *popupOwner = nullptr;
     bool reveal = false;
     MonitorEntry *anchor = nullptr;
+    int indent = 0;
     const ProfileRecord *record = nullptr;
   } pending_;
   bool timerRunning_ = false;

@@ -26,6 +26,12 @@ HelpBinding &helpSupport(IFrameWindow *frame);
 // Adds the engine's help file once: an engine without a name is asked again
 // next time; a name not on the HELP path (without HTML help) is given up.
 void loadHelpLibraries(HelpBinding &binding);
+// Whether a help file was given to the help manager: without one the help
+// items and F1 answer with the help notice, which says where the help is.
+bool helpInstalled();
+// The help loaded for FRAME; true when a help file is there, otherwise the
+// help notice (made with SERVICES over FRAME) has said where the help is.
+bool helpOrNotice(SessionServices &services, IFrameWindow *frame);
 // A new session in the same process (tests): no binding, nothing loaded.
 void forgetHelpSupport();
 

@@ -34,6 +34,9 @@ public:
   virtual void rebuildProcessList() = 0;
   // A status text (highlighted with EMPHASIS), and back to none.
   virtual void showStatusText(int textNumber, int emphasis) = 0;
+  // While the reply of a run is still being read, the program is stopped (a
+  // dialog asks about the stop): the status area says so, not that it runs.
+  virtual void showStoppedStatus(int) {}
   virtual void resetStatus() = 0;
   // The program the window shows.
   virtual void takeProgramName(const std::string &program) = 0;

@@ -37,6 +37,9 @@ public:
   explicit SessionStatusLine(IWindow *frame);
   void showBusy(unsigned long messageId, int running);
   void showReady();
+  // The text of a stop shown plainly (highlighted) inside a busy phase, which
+  // its end still closes.
+  void showStopped(unsigned long messageId);
   int32_t nesting() const { return nesting_; }
   // The colouring shown: 0 ready, 1 busy, 2 busy while running.
   int state() const { return state_; }
@@ -120,6 +123,7 @@ public:
   void updatePartsInComponents() override;
   void rebuildProcessList() override { refreshProcessList(); }
   void showStatusText(int textNumber, int emphasis) override;
+  void showStoppedStatus(int textNumber) override;
   void resetStatus() override;
   void takeProgramName(const std::string &program) override;
   IWindow *frameWindow() override { return this; }

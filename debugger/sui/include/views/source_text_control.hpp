@@ -67,6 +67,9 @@ class SourceTextControl : public IControl {
 public:
   static constexpr unsigned long windowId = 26502;
   static constexpr uint32_t retryTimerId = 2, retryMilliseconds = 500;
+  // The width of the breakpoint colour left beside, above and below the
+  // cursor on its line.
+  static constexpr int32_t breakpointFrame = 3;
   // Colour elements.
   enum Element : int {
     frozenExecution = 0,
@@ -198,6 +201,10 @@ private:
   // lines could not be had.
   bool repaintAll(bool text);
   void drawRow(int32_t line, const std::string &text, int element, bool prefix, bool inverted);
+  // The line number cell of LINE in ELEMENT's colours: on the cursor line its
+  // characters inverted, or the whole cell when WHOLEINVERTED.
+  void drawPrefixCell(HDC__ *dc, int32_t line, const std::string &text, int element, bool cursor,
+                      bool wholeInverted);
   void drawCell(HDC__ *dc, std::string text, bool prefix, int32_t left, int32_t right,
                 const SourceTextLayout::Span &row);
   int32_t lastPaintable() const { return layout_.lastLine + layout_.partialRow; }

@@ -97,6 +97,9 @@ public:
   void showHelpIndex();
   void showGeneralHelp();
   void showUsingHelp();
+  // Whether a help file is there for the help items; without one the help
+  // notice is shown.
+  bool helpShown();
 
   // Runs the font dialog until a font of at most 72 points is chosen or it
   // is cancelled; the choice goes to this window or to all windows.

@@ -26,6 +26,7 @@ std::unique_ptr<HelpBinding> &holder() {
   return binding;
 }
 int helpLibrariesLoaded = 0;
+bool helpFileAdded = false;
 
 const IDynamicLinkLibrary &resources() {
   if (theControlObject != nullptr && theControlObject->resourceLibrary() != nullptr)
@@ -55,16 +56,27 @@ void loadHelpLibraries(HelpBinding &help) {
   if (name.empty())
     return;
   helpLibrariesLoaded = 1;
-  if (help.helpManager().isHtmlHelp())
+  if (help.helpManager().isHtmlHelp() || foundOnPath("HELP", name)) {
     help.helpManager().addLibraries(name.c_str());
-  else if (foundOnPath("HELP", name))
-    help.helpManager().addLibraries(name.c_str());
+    helpFileAdded = true;
+  }
+}
+
+bool helpInstalled() { return helpFileAdded; }
+
+bool helpOrNotice(SessionServices &services, IFrameWindow *frame) {
+  loadHelpLibraries(helpSupport(frame));
+  if (helpInstalled())
+    return true;
+  { HelpNoticeDialog notice(services, frame); }
+  return false;
 }
 
 void forgetHelpSupport() {
   if (made)
     holder().reset();
   helpLibrariesLoaded = 0;
+  helpFileAdded = false;
 }
 
 HelpSupportHandler::HelpSupportHandler(SessionServices &services, IFrameWindow *frame)
@@ -86,6 +98,9 @@ bool HelpSupportHandler::dispatchHandlerEvent(IEvent &event) {
     return false;
   HelpBinding &help = helpSupport(frame_);
   loadHelpLibraries(help);
+  // F1 or a Help button with no help file: the notice says where the help is.
+  if (event.eventId() == WM_HELP && !helpInstalled())
+    return helpUndefined(event);
   if (state != 0) {
     auto *window = dynamic_cast<IFrameWindow *>(event.window());
     IFrameWindow *active = window != nullptr ? window : frame_;

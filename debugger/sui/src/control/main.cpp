@@ -29,14 +29,17 @@ int main(int argc, char **argv) {
     }
   }
   IApplication::current().setArgs(argc, argv);
-  // The windows are not shown: a person at a terminal reads there what each
-  // box and dialog says, also why the program ended.
-  OrxEchoModalText(TRUE);
+  // Without a display the windows are not shown: a person at a terminal
+  // reads there what each box and dialog says, also why the program ended.
+  // On a display the terminal is the debugged program's: dbgui writes nothing
+  // of its own there.
+  const bool shown = OrxScreenPresent() != FALSE;
+  OrxEchoModalText(shown ? FALSE : TRUE);
   SessionPartMaker &parts = programSessionParts();
   auto control = std::make_unique<ControlObjectWindow>(argc, argv, parts);
   installWindowBuilders(control->services());
   // Headless, a failed load has nobody to choose another program.
-  control->endOnFailedLoad = OrxScreenPresent() ? 0 : 1;
+  control->endOnFailedLoad = shown ? 0 : 1;
   // Usage and a refused option end the program before the session starts.
   if (!programEndRequested())
     control->sendEvent(UIEV_START_SESSION, 0, 0);

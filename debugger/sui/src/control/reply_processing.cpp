@@ -224,6 +224,13 @@ void ControlObjectWindow::handleStopReason(int code) {
     if (sessionWindow != nullptr)
       sessionWindow->showStatusText(text, emphasis);
   };
+  // The program is stopped while a dialog asks about its stop, though the
+  // reply of the run is still being read.
+  const auto stopped = [this, &status](int text) {
+    status(text, 1);
+    if (sessionWindow != nullptr)
+      sessionWindow->showStoppedStatus(text);
+  };
   const auto inDialog = [this](int on) {
     requestPending = on;
     inReplyDialog = on;
@@ -236,7 +243,7 @@ void ControlObjectWindow::handleStopReason(int code) {
   if (reason >= kFirstException && reason <= kLastException) {
     beep();
     windows().markStoppingThread(thread, StopMark::exception);
-    status(TEXT_EXCEPTION, 1);
+    stopped(TEXT_EXCEPTION);
     inDialog(1);
     std::string text;
     engineBinding()->exceptionMessage(text);
@@ -254,7 +261,7 @@ void ControlObjectWindow::handleStopReason(int code) {
   } else if (reason == kChoice) {
     beep();
     windows().markStoppingThread(thread, StopMark::reason15);
-    status(TEXT_CHOICE, 1);
+    stopped(TEXT_CHOICE);
     inDialog(1);
     const unsigned long answer = dialogManager_ ? dialogManager_->showStopReasonChoiceDialog() : 0;
     inDialog(0);
@@ -266,7 +273,7 @@ void ControlObjectWindow::handleStopReason(int code) {
     if (sessionWindow != nullptr)
       sessionWindow->takeProgramName(debuggeeProgram);
     debuggeeParameters.clear();
-    status(TEXT_OPTION, 1);
+    stopped(TEXT_OPTION);
     inDialog(1);
     const bool second =
         dialogManager_ ? dialogManager_->showStopReasonOptionDialog(debuggeeProgram) : false;

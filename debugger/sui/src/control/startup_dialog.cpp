@@ -200,7 +200,6 @@ StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manage
   // A margin right of the buttons beside the fields, as on the left.
   client().setColumnWidth(9, IMultiCellCanvas::defaultCell().width(), false);
   addPushButtons();
-  programList_->setFocus();
   positionOverOwner(clientCanvas(), &control, 0);
   for (auto &button : modeButtons_)
     if (button)
@@ -211,6 +210,7 @@ StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manage
   if (control.debuggeeProgram.empty() && programList_->count() > 0)
     programList_->select(0);
   ownerReturn_.handleEventsFor(this);
+  focusProgramList();
   takeAskerAsOwner(asker);
   show();
 }
@@ -329,9 +329,16 @@ void StartupDialog::fillFields(const StartupSettings &values) {
 void StartupDialog::reshow() {
   // The window that asked is the active one until the focus moves here.
   HWND asker = GetActiveWindow();
-  programList_->setFocus();
+  focusProgramList();
   takeAskerAsOwner(asker);
   show();
+}
+
+// The program's name has the focus selected whole, as a field reached by
+// Tab: a key typed replaces it where it shows, not spliced in before it.
+void StartupDialog::focusProgramList() {
+  programList_->setFocus();
+  programList_->selectAll();
 }
 
 // As on the desktop, the window that asked for the dialog owns it while it

@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned long kDialogStyle =
     IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
-constexpr unsigned long kOkStyle = IPushButton::defaultButton | IControl::tabStop | IControl::group;
+constexpr unsigned long kDefaultStyle = IPushButton::defaultButton | IControl::tabStop;
 constexpr unsigned long kHelpStyle = IPushButton::helpButton | IControl::tabStop;
 constexpr unsigned long kPlainStyle = IControl::tabStop;
 constexpr unsigned long kCancel = 2;
@@ -103,9 +103,21 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
   if (list.empty())
     list.push_back(okId);
   list.push_back(helpId);
+  // Enter keeps the program stopped where it failed (Examine) when the stop
+  // lets it: the first key a person tries must not end the program.
+  const std::vector<unsigned long> disabled = disabledBy(reason, attachFlag);
+  const auto usable = [&disabled](unsigned long id) {
+    return std::find(disabled.begin(), disabled.end(), id) == disabled.end();
+  };
+  unsigned long chosen = list.front();
+  if (std::find(list.begin(), list.end(), answerCId) != list.end() && usable(answerCId))
+    chosen = answerCId;
   for (std::size_t l = 0; l < list.size(); ++l) {
     const unsigned long id = list[l];
-    const unsigned long style = l == 0 ? kOkStyle : id == helpId ? kHelpStyle : kPlainStyle;
+    const unsigned long style = (id == chosen   ? kDefaultStyle
+                                 : id == helpId ? kHelpStyle
+                                                : kPlainStyle) |
+                                (l == 0 ? static_cast<unsigned long>(IControl::group) : 0UL);
     auto button = std::make_unique<IPushButton>(id, answerCanvas_.get(), answerCanvas_.get(),
                                                 IRectangle(), style);
     button->setText(resourceText(static_cast<int>(id)).c_str());
@@ -114,7 +126,7 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
   }
   const ISize cell = IMultiCellCanvas::defaultCell();
   grid.setRowHeight(5, cell.height(), false);
-  for (unsigned long id : disabledBy(reason, attachFlag))
+  for (unsigned long id : disabled)
     for (int i = 0; i < answerButtonCount_; ++i)
       if (answerButtons_[i]->id() == id)
         answerButtons_[i]->disable();
@@ -122,6 +134,9 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
   positionOverOwner(clientCanvas(), owner, 0);
   ISystemMenu(this).disableItem(ISystemMenu::idClose);
   setFocus();
+  for (int i = 0; i < answerButtonCount_; ++i)
+    if (answerButtons_[i]->id() == chosen)
+      answerButtons_[i]->setFocus();
   result_ = showModally();
 }
 

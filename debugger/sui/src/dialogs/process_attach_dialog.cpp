@@ -17,6 +17,7 @@
 #include <icontrol.hpp>
 
 #include <orxdftk1.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <vector>
@@ -119,6 +120,13 @@ ProcessAttachDialog::ProcessAttachDialog(IWindow *owner, DialogManager &manager)
   fillList();
   showColumns();
   list_->setRefreshOff(false);
+  // Wider where the columns need it (a process's parameters are read whole),
+  // within the screen.
+  const long missing = list_->fittedColumnsWidth() + GetSystemMetrics(SM_CXVSCROLL) -
+                       list_->size().width();
+  const long wider = std::min(width + std::max(0L, missing), screen.width() - 2 * origin.x());
+  if (wider > width)
+    moveSizeTo(IRectangle(origin, IPoint(origin.x() + wider, origin.y() + height)));
   listHandler_ = std::make_unique<ListHandler>(*this);
   listHandler_->handleEventsFor(list_.get());
   show();

@@ -302,9 +302,9 @@ void DebuggeeProcess::openBreakpointsWindow(const ProfileRecord *record) {
     list->openWindow(record);
 }
 
-void DebuggeeProcess::showBreakpointsWindow() {
+void DebuggeeProcess::showBreakpointsWindow(IWindow *owner) {
   if (BreakpointList *list = breakpointList())
-    list->showWindow();
+    list->showWindow(owner);
 }
 
 // Every thread's register hook (made when missing) takes the reply.

@@ -3,6 +3,8 @@
 
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
+#include "monitors/monitor_container.hpp"
+#include "monitors/monitor_items.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
@@ -75,6 +77,22 @@ void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSetting
 
 std::unique_ptr<MonitorWindowSettings> LocalsMonitorWindow::newDefaultSettings() const {
   return std::make_unique<LocalsMonitorSettings>(true);
+}
+
+void LocalsMonitorWindow::afterUpdateEnded() {
+  if (filled_)
+    return;
+  MonitorContainerEntry *first = container().firstMonitor();
+  if (first == nullptr)
+    return;
+  filled_ = true;
+  // The arrow keys and the Monitors menu act on a row from the start.
+  IContainerObject *top = first->root().row();
+  for (IContainerObject *selected : container().selectedObjects())
+    container().setSelected(selected, false);
+  container().setSelected(top, true);
+  container().setCursor(top);
+  container().scrollToObject(top);
 }
 
 bool LocalsMonitorWindow::closeRequested() {

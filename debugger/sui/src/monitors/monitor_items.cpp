@@ -143,7 +143,7 @@ void MonitorItem::readRepresentations(tk_tree_node *node) {
 }
 
 int MonitorItem::depth() const {
-  int levels = 0;
+  int levels = entry_.monitor().indent();
   for (const MonitorItem *up = parent_; up != nullptr; up = up->parent_)
     ++levels;
   return levels;
@@ -336,7 +336,7 @@ bool MonitorItem::dereference() {
     return false;
   MonitorContainer &container = entry_.container();
   MonitorEntry &monitor = entry_.monitor();
-  return monitor.model().dereference(monitor, currentNode(), container.owner());
+  return monitor.model().dereference(monitor, currentNode(), container.owner(), depth() + 1);
 }
 
 void MonitorItem::editValue() { entry_.container().editValue(*this); }

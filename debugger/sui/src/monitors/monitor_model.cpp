@@ -145,7 +145,8 @@ void MonitorModel::prepareProgramMonitor(const ProfileRecord *record) {
   pending_.reveal = true;
 }
 
-void MonitorModel::prepareInPlace(MonitorWindowSite *window, MonitorEntry *anchor, bool reveal) {
+void MonitorModel::prepareInPlace(MonitorWindowSite *window, MonitorEntry *anchor, bool reveal,
+                                  int indent) {
   clearPlacement();
   if (window == nullptr) {
     reportFatalError("M2.6", 0);
@@ -154,6 +155,7 @@ void MonitorModel::prepareInPlace(MonitorWindowSite *window, MonitorEntry *ancho
   pending_.target = window;
   pending_.anchor = anchor;
   pending_.reveal = reveal;
+  pending_.indent = indent;
 }
 
 // ---- The change walk ----
@@ -203,6 +205,7 @@ void MonitorModel::applyChanges() {
     }
     if (made) {
       auto fresh = std::make_unique<MonitorEntry>(*this, change.id);
+      fresh->setIndent(placement.indent);
       entry = fresh.get();
       window->addMonitor(std::move(fresh), placement.anchor, placement.reveal);
     }
@@ -228,7 +231,7 @@ MonitorModel::Placement MonitorModel::windowForNewMonitor(uint16_t monitorId, ui
   const MonitorTK::Context context = toolkit_.context(monitorId);
   const Pending pending = pending_;
   clearPlacement();
-  Placement placement{nullptr, pending.anchor, pending.reveal};
+  Placement placement{nullptr, pending.anchor, pending.reveal, pending.indent};
   MonitorWindowSite *site = nullptr;
   switch (type) {
   case MONTYPE_PROGRAM:
@@ -344,12 +347,13 @@ int MonitorModel::openProgramMonitor(const std::string &expression, const Monito
 }
 
 bool MonitorModel::dereference(MonitorEntry &entry, const tk_tree_node *node,
-                               MonitorWindowSite &window) {
+                               MonitorWindowSite &window, int indent) {
   switch (window.windowKind()) {
   case MonitorWindowSite::localsKind:
   case MonitorWindowSite::viewKind:
   case MonitorWindowSite::programKind:
-    prepareInPlace(&window, &entry, true);
+    // Shown under the pointer's row.
+    prepareInPlace(&window, &entry, true, indent);
     break;
   case MonitorWindowSite::popupKind:
     preparePopup(window.popupOwner(), nullptr);

@@ -170,6 +170,23 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
     return true;
   }
   switch (id) {
+  case MonitorCommonIds::changeValue: {
+    if (refused())
+      return true;
+    // The row the keyboard cursor is on, else the first one selected.
+    MonitorItem *item = MonitorItem::ofRow(container_->cursoredObject());
+    if (item == nullptr) {
+      collectSelection();
+      item = selectedItems_.empty() ? nullptr : selectedItems_.front();
+    }
+    if (item == nullptr || (item->kind() != MonitorItem::scalar &&
+                            item->kind() != MonitorItem::pointer)) {
+      beep();
+      return true;
+    }
+    item->activateColumn(2);
+    return true;
+  }
   case MonitorCommonIds::run:
     if (!refused())
       services_.runProgram();

@@ -101,6 +101,13 @@ void SessionStatusLine::showReady() {
     --nesting_;
 }
 
+void SessionStatusLine::showStopped(unsigned long messageId) {
+  state_ = 0;
+  setBackgroundColor(IColor(IColor::paleGray));
+  setForegroundColor(IColor(IColor::red));
+  setText(resourceText(static_cast<int>(messageId)).c_str());
+}
+
 SessionControlFrame::SessionControlFrame(SessionServices &services, Application *application)
     : DebuggerFrameWindow(services, frameId, IRectangle(), IFrameWindow::defaultStyle, titleId,
                           windowsMenu, languageMenu),
@@ -324,6 +331,11 @@ void SessionControlFrame::showStatusText(int textNumber, int emphasis) {
     return;
   statusLine_->setForegroundColor(emphasis != 0 ? IColor(IColor::red) : IColor(IColor::black));
   statusLine_->setText(resourceText(textNumber).c_str());
+}
+
+void SessionControlFrame::showStoppedStatus(int textNumber) {
+  if (statusLine_)
+    statusLine_->showStopped(static_cast<unsigned long>(textNumber));
 }
 
 void SessionControlFrame::resetStatus() {

@@ -328,7 +328,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
     return true;
   case 1206:
     if (process != nullptr)
-      process->showBreakpointsWindow();
+      process->showBreakpointsWindow(this);
     return true;
   case 1207:
     if (process != nullptr)

@@ -184,7 +184,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     if (services().isRequestPending())
       beep();
     else
-      process.showBreakpointsWindow();
+      process.showBreakpointsWindow(this);
     return true;
   case 2402:
   case 2403:

@@ -255,22 +255,39 @@ void SourceTextControl::paintPrefixes(HDC dc, int32_t first, int32_t last, bool 
       uint8_t attribute = 0;
       std::string text;
       line(i, attribute, text);
-      const int element = prefixElement(i);
-      const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
-      const SourceTextLayout::Span row = layout_.rowOf(i);
-      const bool cursor = i == layout_.cursorLine;
-      // The cell keeps the element's background; the characters are drawn
-      // inverted on the cursor line.
-      applyColours(dc, rgb(pair.foreground), rgb(pair.background));
-      fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
-      if (cursor)
-        applyColours(dc, rgb(pair.background), rgb(pair.foreground));
-      drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
+      // The characters are drawn inverted on the cursor line.
+      drawPrefixCell(dc, i, text, prefixElement(i), i == layout_.cursorLine, false);
     }
     if (fillBelow)
       fillBelowLast(dc, last, noBreakpoint, layout_.prefixLeft, layout_.prefixRight);
   });
   drawSeparator(dc);
+}
+
+void SourceTextControl::drawPrefixCell(HDC dc, int32_t number, const std::string &text, int element,
+                                       bool cursor, bool wholeInverted) {
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
+  const SourceTextLayout::Span row = layout_.rowOf(number);
+  const auto inverted = [&] { applyColours(dc, rgb(pair.background), rgb(pair.foreground)); };
+  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  if (cursor && wholeInverted)
+    inverted();
+  fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
+  if (cursor)
+    inverted();
+  drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
+  if (!cursor || element == noBreakpoint)
+    return;
+  // A breakpoint's colour stays beside, above and below the inverted digits,
+  // so that a breakpoint on the cursor line shows as one; the right-aligned
+  // digits keep every stroke.
+  HBRUSH mark = CreateSolidBrush(rgb(pair.background));
+  const int32_t left = layout_.prefixLeft, right = layout_.prefixRight;
+  for (const RECT &strip : {RECT{left, row.top, left + breakpointFrame, row.bottom},
+                            RECT{left, row.top, right, row.top + breakpointFrame},
+                            RECT{left, row.bottom - breakpointFrame, right, row.bottom}})
+    FillRect(dc, &strip, mark);
+  DeleteObject(mark);
 }
 
 void SourceTextControl::fillBelowLast(HDC dc, int32_t last, int element, int32_t left,
@@ -359,8 +376,13 @@ void SourceTextControl::drawLineText(int32_t number, const std::string &text, in
 
 void SourceTextControl::drawLinePrefix(int32_t number, const std::string &text, int element,
                                        bool cursorLine) {
+  if (number < layout_.firstLine || number > lastPaintable())
+    return;
+  HDC dc = GetDC(handle());
   // The whole cursor cell is inverted.
-  drawRow(number, text, element, true, cursorLine);
+  withFont(dc, [&] { drawPrefixCell(dc, number, text, element, cursorLine, true); });
+  drawSeparator(dc);
+  ReleaseDC(handle(), dc);
 }
 
 void SourceTextControl::clearTextRow(int32_t number) {

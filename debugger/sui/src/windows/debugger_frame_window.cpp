@@ -347,9 +347,21 @@ int DebuggerFrameWindow::handleSharedCommand(unsigned long id) {
   return 0;
 }
 
-void DebuggerFrameWindow::showHelpIndex() { helpSupport(this).helpManager().showHelpIndex(); }
-void DebuggerFrameWindow::showGeneralHelp() { helpSupport(this).helpManager().showGeneralHelp(); }
-void DebuggerFrameWindow::showUsingHelp() { helpSupport(this).helpManager().showUsingHelp(); }
+// Without a help file the help notice says where the help is.
+bool DebuggerFrameWindow::helpShown() { return helpOrNotice(frameServices(), this); }
+
+void DebuggerFrameWindow::showHelpIndex() {
+  if (helpShown())
+    helpSupport(this).helpManager().showHelpIndex();
+}
+void DebuggerFrameWindow::showGeneralHelp() {
+  if (helpShown())
+    helpSupport(this).helpManager().showGeneralHelp();
+}
+void DebuggerFrameWindow::showUsingHelp() {
+  if (helpShown())
+    helpSupport(this).helpManager().showUsingHelp();
+}
 
 void DebuggerFrameWindow::chooseFont(IWindow *owner, IFont &font, int allWindows,
                                      unsigned long dialogStyle) {

@@ -75,6 +75,26 @@ TEST_F(Breakpoints, TheStateAtALineFollowsTheChangeList) {
   EXPECT_EQ(callCount("dbs_bkpt_query_params("), 2u);
 }
 
+// Breakpoints > Show all, where no breakpoints window is made: a box lists
+// each breakpoint (a disabled one says so), or says there is none.
+TEST_F(Breakpoints, ShowAllListsTheBreakpointsInABox) {
+  EXPECT_EQ(list().listText(),
+            "The program has no breakpoints. A double click on a line's number sets one, and "
+            "so does the Breakpoints menu.");
+  report(5, 0, 1, 40);
+  report(6, 7, 0, 52);
+  EXPECT_EQ(list().listText(), "The breakpoints of the program (each program view marks them on "
+                               "their lines):\n  Line 40\n  Line 52 (disabled)");
+  const DWORD boxes = OrxMessageBoxCount();
+  OrxScriptMessageBoxAnswer(IDOK);
+  list().showWindow(nullptr);
+  ASSERT_EQ(OrxMessageBoxCount(), boxes + 1);
+  ORX_MESSAGE_BOX_RECORD shown{};
+  ASSERT_TRUE(OrxGetMessageBoxRecord(boxes, &shown));
+  EXPECT_STREQ(shown.caption, "Breakpoints");
+  EXPECT_EQ(std::string(shown.text), list().listText());
+}
+
 TEST_F(Breakpoints, TheLineToggleSetsWhereThereIsNoneAndClearsWhereThereAre) {
   list().setLineBreakpointAt(at40, 1, 1, nullptr);
   // Every thread: thread 0; the line word holds the file index.

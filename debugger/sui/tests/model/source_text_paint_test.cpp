@@ -140,6 +140,52 @@ TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
             std::vector<std::string>{pillowRGB(pairs[0].background)});
 }
 
+// A breakpoint on the cursor line shows as one: its colour stays round the
+// inverted cell, painted whole or moved onto with the keys.
+TEST_F(Paint, ABreakpointOnTheCursorLineKeepsItsColourRoundTheCursor) {
+  SourceTextControl &control = shown(14);
+  pumpMessages();
+  const SourceTextLayout &layout = control.layout();
+  const auto &pairs = settings_->colourPairs;
+  const auto at = [](int x, int y) {
+    return "im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + "))";
+  };
+  // The frame's left edge, and the cell's inside left of the digits.
+  const auto edgeAndInside = [&](int line) {
+    const SourceTextLayout::Span row = layout.rowOf(line);
+    const int middle = (row.top + row.bottom) / 2;
+    return std::vector<std::string>{
+        at(layout.prefixLeft, middle),
+        at(layout.prefixLeft + SourceTextControl::breakpointFrame, middle),
+        at(layout.prefixLeft + 1, row.top)};
+  };
+  struct Case {
+    int line, pair;
+    const char *how;
+  };
+  for (const Case &c : {Case{14, 7, "painted"}, Case{15, 4, "moved onto"}}) {
+    SCOPED_TRACE(c.how);
+    if (c.line != 14)
+      control.moveCursorTo(c.line, false, false);
+    ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
+    const std::vector<std::string> pixels = pillow(png_, edgeAndInside(c.line));
+    ASSERT_EQ(pixels.size(), 3u);
+    EXPECT_EQ(pixels[0], pillowRGB(pairs[size_t(c.pair)].background)) << "the frame's side";
+    EXPECT_EQ(pixels[1], pillowRGB(pairs[size_t(c.pair)].foreground)) << "the cursor inside";
+    EXPECT_EQ(pixels[2], pillowRGB(pairs[size_t(c.pair)].background)) << "the frame's top";
+  }
+  // The line left keeps its breakpoint's colour; a cursor line without one
+  // is inverted to its edge.
+  control.moveCursorTo(3, false, false);
+  ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
+  const SourceTextLayout::Span fifteen = layout.rowOf(15), three = layout.rowOf(3);
+  EXPECT_EQ(
+      pillow(png_, {at(layout.prefixLeft + SourceTextControl::breakpointFrame,
+                       (fifteen.top + fifteen.bottom) / 2),
+                    at(layout.prefixLeft, (three.top + three.bottom) / 2)}),
+      (std::vector<std::string>{pillowRGB(pairs[4].background), pillowRGB(pairs[6].foreground)}));
+}
+
 // Code full of underscores and a dollar sign in a string: every stroke of
 // the fixed font shows ("my_counter_total", not "my counter total"; "$",
 // not "S"), as the reference image shows.

@@ -5,6 +5,7 @@
 #include "monitor/monitor_test_support.hpp"
 #include "monitor/view_monitor_fixture.hpp"
 #include "monitors/locals_monitor_window.hpp"
+#include "services/help_support.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <helpmgr.hpp>
@@ -212,8 +213,11 @@ TEST_F(MonitorCommands, AKindWithoutAnItemNeverTakesItsCommand) {
 }
 
 TEST_F(MonitorCommands, TheViewMonitorsHelpCommandsShowTheirHelp) {
-  // The tests' recording manager.
+  // The tests' recording manager; an engine that names an HTML help file.
   control_->dialogManager_ = fakes::makeDialogManager(control_->services());
+  forgetHelpSupport();
+  HelpManager::setHtmlHelp(true);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_get_help_filename 0 \"dbg.chm\"\n"));
   ViewMonitorWindow *own = viewMonitor(5, "a", node(5, "a", "1"));
   ASSERT_NE(own, nullptr);
   struct Case {
@@ -235,6 +239,8 @@ TEST_F(MonitorCommands, TheViewMonitorsHelpCommandsShowTheirHelp) {
     else
       EXPECT_TRUE(fakes::calls().empty()) << c.id;
   }
+  HelpManager::resetAnswers();
+  forgetHelpSupport();
 }
 
 TEST_F(MonitorCommands, EveryKindsTutorialItemStartsTheHelpViewer) {

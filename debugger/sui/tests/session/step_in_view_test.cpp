@@ -19,7 +19,9 @@
 #include <win32/gdi.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -205,6 +207,33 @@ TEST_F(StepInView, TheMenuBarCarriesTheCommandsAndTheLettersStep) {
   pumpMessages();
   EXPECT_EQ(callCount("dba_step(handle=0, token=2, thread=1, view=1, kind=2, value=1)"), 1u);
   EXPECT_EQ(shown->page(0)->control().layout().cursorLine, 13);
+}
+
+// The Run menu of the resource library shows the one-letter key of each of
+// its commands that the view takes one for, as the library's key characters
+// give them: the key that does the item's command (pairs 1, 2, 5 and 7 step,
+// 3 runs to the location, 4 jumps, 6 runs).
+TEST(RunMenuKeys, TheRunMenuShowsTheKeyOfEachCommand) {
+  HMODULE library = LoadLibraryA("ORXdrx1");
+  ASSERT_NE(library, nullptr);
+  char keys[32] = {};
+  ASSERT_EQ(LoadStringA(library, ProgramViewWindow::keyCharactersText, keys, sizeof keys), 14);
+  HMENU bar = LoadMenuA(library, MAKEINTRESOURCEA(ProgramViewWindow::menuBarId));
+  ASSERT_NE(bar, nullptr);
+  const UINT items[7] = {2503, 2502, 2508, 2509, 2501, 2505, 2504};
+  for (size_t pair = 0; pair < 7; ++pair) {
+    SCOPED_TRACE(items[pair]);
+    char text[128] = {};
+    ASSERT_GT(GetMenuStringA(bar, items[pair], text, sizeof text, MF_BYCOMMAND), 0);
+    const char *tab = std::strchr(text, '\t');
+    ASSERT_NE(tab, nullptr) << text;
+    EXPECT_EQ(std::strlen(tab + 1), 1u) << text;
+    EXPECT_EQ(std::tolower(static_cast<unsigned char>(tab[1])),
+              std::tolower(static_cast<unsigned char>(keys[2 * pair])))
+        << text;
+  }
+  DestroyMenu(bar);
+  FreeLibrary(library);
 }
 
 TEST_F(StepInView, EachStepCommandPostsItsKindOnlyWithItsCapability) {

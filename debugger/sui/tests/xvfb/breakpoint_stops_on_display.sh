@@ -53,7 +53,11 @@ STEPS
 } >"$out/stops.script"
 
 cd "$out"
-HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
+# The window core logs each box that opens (dbgui writes none of its own
+# output on a display).
+modal_log=$out/modal.log
+: >"$modal_log"
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb ORX_MODAL_LOG="$modal_log" \
   ORX_INPUT_SCRIPT="$out/stops.script" "$dbgui" "$program" >"$log" 2>&1 &
 pid=$!
 wait_for '"Source: .*breakpoint_loop.c' || fail "no program view"
@@ -80,7 +84,7 @@ for stop in 1 2 3; do
   shot "0$((stop + 1))_stop$stop"
   await 50 has_focus "$view" || fail "the view lost the keys at stop $stop"
 done
-! grep -q "Debug engine" "$log" || fail "a box was shown: $(grep 'Debug engine' "$log")"
+! grep -q "^box" "$modal_log" || fail "a box was shown: $(grep '^box' "$modal_log")"
 
 # The fourth runs to the end: no box, the start-up dialog belongs to the
 # session window.
@@ -135,6 +139,10 @@ xdotool keydown alt key f keyup alt
 await 50 menu_open || fail "Alt+F opened no pull-down in the session window"
 xdotool key x
 program_ends "File > Exit"
-! grep -q '^Debug engine: ' "$log" || fail "boxes: $(grep 'Debug engine' "$log")"
+! grep -q "^box" "$modal_log" || fail "boxes: $(grep '^box' "$modal_log")"
+# dbgui's output is the program's alone (which the program writes run on
+# its own): dbgui writes nothing of its own there.
+[ "$(cat "$log")" = "$(qemu-i386 "$program")" ] ||
+  fail "dbgui's output is not the program's alone: $(cat "$log")"
 echo "passed"
 exit 0

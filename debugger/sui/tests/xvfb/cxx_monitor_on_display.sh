@@ -165,14 +165,14 @@ sleep 0.5
 shot 06_monitor
 import -window "$monitor" "$out/locals.png"
 
-# this and name; *this under this: the element's members, then its base as a
+# this and name; *this under this (one level in): the element's members, then its base as a
 # node, opened, with the base's members one level further in; gdb's values
 # (addresses on the stack left out: the two runs' environments differ).
 rows locals3.txt >"$out/rows.txt"
-for row in "> this$tab$this$tab" "name$tab$name$tab" "- *(this )$tab" \
-  "    _closingType$tab$closing$tab" "  > _rootAttribute$tab$root$tab" "  - tinyxml2::XMLNode$tab" \
-  "    > _vptr.XMLNode$tab$table$tab" "    > _parent$tab$parent$tab" "      _parseLineNum$tab$line$tab" \
-  "    > _firstChild$tab$first$tab"; do
+for row in "> this$tab$this$tab" "name$tab$name$tab" "  - *this$tab" \
+  "      _closingType$tab$closing$tab" "    > _rootAttribute$tab$root$tab" \
+  "    - tinyxml2::XMLNode$tab" "      > _vptr.XMLNode$tab$table$tab" "      > _parent$tab$parent$tab" \
+  "        _parseLineNum$tab$line$tab" "      > _firstChild$tab$first$tab"; do
   grep -qF "item \"$row" "$out/rows.txt" || fail "the monitor has no row '$row': $(cat "$out/rows.txt")"
 done
 [ "$(row_of 3 _rootAttribute)" -lt "$(row_of 3 tinyxml2::XMLNode)" ] ||

@@ -2,16 +2,20 @@
 # Programs that fail, run in dbgui on a virtual X display as a person runs
 # them (gcc -m32 -g -O0; keys and clicks by xdotool): a store through a null
 # pointer, an integer divide by zero and abort (). r, and the program stops
-# where it fails: the exception dialog names the exception and the address,
-# the view shows the failing line (abort's: the instruction in the C
-# library), the info area says it, the call stack lists main at its line
-# and the local variables show a local's value. Examine keeps the program
-# there (its emulator still runs); r then delivers the signal, the program
-# ends of it, and the session window says so with the exit code, with the
-# start-up dialog alone to answer. The null store again with its first
-# chance chosen (and its last chance left to the program) in the dialog
-# Exception handling: the first chance stops, Examine, r ends it. Each
-# program's place is judged by gdb at the same failure.
+# where it fails: the exception dialog names the exception, the signal as
+# Linux names it (SIGSEGV (Segmentation fault)) and the addresses with 0x,
+# its answers each have a letter and Examine has the keys; the session
+# window says the program stopped while it asks. Enter (Examine) keeps the
+# program there (its emulator still runs): the view shows the failing line
+# (abort's: the instruction in the C library), the info area says it, the
+# call stack lists main at its line and the local variables show a local's
+# value. r then delivers the signal, the program ends of it, and the session
+# window says so with the signal and the exit code, with the start-up dialog
+# alone to answer; dbgui wrote nothing of its own (qemu-i386 tells the
+# signal that ended the program). The null store again with
+# its first chance chosen (and its last chance left to the program) in the
+# dialog Exception handling: the first chance stops, a click on Examine, r
+# ends it. Each program's place is judged by gdb at the same failure.
 # exception_stops_on_display.sh DBGUI OUT
 set -u
 dbgui=$1 out=$2
@@ -100,9 +104,11 @@ click_control() {
 
 # One run: program NAME with first-chance handling chosen when FIRST is 1;
 # the exception's name, whether the view shows source (1) or not, the local
-# the locals show and its value, the line main calls from (0: main fails).
+# the locals show and its value, the line main calls from (0: main fails),
+# and the signal named beside the exception (none when its name is the
+# signal's).
 run_case() {
-  name=$1 first=$2 exception=$3 source=$4 local=$5 value=$6 calls=$7
+  name=$1 first=$2 exception=$3 source=$4 local=$5 value=$6 calls=$7 signal=$8
   case_out=$out/$name$first
   mkdir -p "$case_out/config" "$case_out/home"
   line=$(gdb_line "$name")
@@ -167,13 +173,33 @@ STEPS
   stopped="$exception (last chance)"
   [ "$first" = 1 ] && stopped=$exception
   case "$message" in
-  "$stopped at "[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]*) ;;
-  *) fail "the exception dialog says \"$message\", not $stopped at an address" ;;
+  "$stopped at 0x"[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]*) ;;
+  *) fail "the exception dialog says \"$message\", not $stopped at an address with 0x" ;;
   esac
+  if [ -n "$signal" ]; then
+    case "$message" in
+    *" Signal $signal.") ;;
+    *) fail "the exception dialog says \"$message\", not the signal $signal" ;;
+    esac
+  fi
+  # Each answer has its letter; Examine, which keeps the program, has the keys.
+  for answer in "16154 &Step" "16156 &Run" "16158 &Examine" "16007 &Help"; do
+    [ "$(text_of "$name$first/exception.txt" "${answer%% *}")" = "${answer#* }" ] ||
+      fail "the answer ${answer%% *} reads \"$(text_of "$name$first/exception.txt" "${answer%% *}")\", not ${answer#* }"
+  done
+  grep -q 'id=16158 .* focus=1' "$case_out/exception.txt" || fail "Examine has not the keys in the dialog"
   grep -q "IInfoArea .*text=\"$message\"" "$case_out/stopped_session.txt" ||
     fail "the session window's info area does not say it: $(grep IInfoArea "$case_out/stopped_session.txt")"
-  # Examine: the program stays where it failed.
-  click_control "Exception" "$name$first/exception.txt" 16158
+  [ "$(text_of "$name$first/stopped_session.txt" 1002)" = "The program stopped." ] ||
+    fail "the session window says \"$(text_of "$name$first/stopped_session.txt" 1002)\" while the dialog asks"
+  # Examine: the program stays where it failed. Enter answers it, the first
+  # key a person tries; the run with the first chance clicks it.
+  if [ "$first" = 1 ]; then
+    click_control "Exception" "$name$first/exception.txt" 16158
+  else
+    keys_to "$(window "Exception" 60)" "the dialog Exception"
+    xdotool key Return
+  fi
   dump_of "$name$first/view.txt"
   # The view of the stop: its source's, or the disassembly's in its place.
   vid=$(window "(Source|Disassembly): .*" 60) || fail "no program view at the stop of $name"
@@ -219,8 +245,10 @@ STEPS
   await 50 has_focus "$vid" || managed || true
   xdotool key r
   dump_of "$name$first/ended.txt"
-  grep -q "IInfoArea .*text=\"The program has ended: $exception (exit code [0-9A-F]*).\"" "$case_out/ended.txt" ||
-    fail "the session window does not say that $exception ended the program: $(grep IInfoArea "$case_out/ended.txt")"
+  ended_by=$exception
+  [ -n "$signal" ] && ended_by="$exception, $signal"
+  grep -q "IInfoArea .*text=\"The program has ended: $ended_by (exit code [0-9A-F]*).\"" "$case_out/ended.txt" ||
+    fail "the session window does not say that $ended_by ended the program: $(grep IInfoArea "$case_out/ended.txt")"
   await 100 no_emulator || fail "the program's emulator outlived its end"
   still_shot "${name}${first}_04_ended"
   for asking in "Exception" "Debug engine" "Warning"; do
@@ -241,12 +269,18 @@ STEPS
   await 50 menu_open || fail "Alt+F opened no pull-down in the session window"
   xdotool key x
   program_ends "the exit of $name"
+  # The program writes nothing, and dbgui nothing of its own: its standard
+  # output and error hold at most qemu-i386's line of the signal that ended
+  # the program (as a shell tells it of a program of its own).
+  ! grep -qv "^qemu: uncaught target signal [0-9]* (.*)" "$log" ||
+    fail "dbgui wrote on its standard output or error: $(head -5 "$log")"
   pid=
 }
 
-run_case crash 0 "Access violation" 1 p 0x00000000 0
-run_case crash 1 "Access violation" 1 p 0x00000000 0
-run_case divide 0 "Integer divide by zero" 1 b 0 "$(gdb_caller_line divide)"
-run_case aborts 0 "Signal SIGABRT (Aborted)" 0 n 3 "$(gdb_caller_line aborts)"
+run_case crash 0 "Access violation" 1 p 0x00000000 0 "SIGSEGV (Segmentation fault)"
+run_case crash 1 "Access violation" 1 p 0x00000000 0 "SIGSEGV (Segmentation fault)"
+run_case divide 0 "Integer divide by zero" 1 b 0 "$(gdb_caller_line divide)" \
+  "SIGFPE (Floating point exception)"
+run_case aborts 0 "Signal SIGABRT (Aborted)" 0 n 3 "$(gdb_caller_line aborts)" ""
 echo "passed"
 exit 0

@@ -5,7 +5,8 @@
 # it, a stop without a box; Alt+M, L opens the local variables. The
 # window core dumps the monitor's tree (an input script that only waits and
 # dumps): the bit fields read -3 and 17, the buffer "hello", the enumeration
-# variable its enumerator's name. The monitor's picture is compared with the
+# variable its enumerator's name; the first row has the keyboard cursor.
+# The monitor's picture is compared with the
 # reference pixel for pixel (ORX_SUI_REGENERATE=1 writes the reference
 # instead). Screenshots of the screen go to OUT.
 # monitor_values_on_display.sh DBGUI PROGRAM REFERENCE OUT

@@ -14,6 +14,7 @@
 set -u
 dbgui=$1 plisym=$2 wcasm=$3 backend=$4 abbr=$5 tree=$6 programs=$7 make_program=$8 out=$9
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/pli_view_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$@"
 own_out_folder
@@ -21,13 +22,7 @@ mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
 cd "$out" || exit 1
-[ -e "$tree/bin/orxws20.so" ] || fail "no i386 tree at $tree (./build.sh builds it)"
-/usr/bin/python3 -B "$make_program" "$plisym" "$programs" . &&
-  "$wcasm" counter.wca u && "$backend" -F u -S counter.pli -T S -I 0 -O u.o >backend.out 2>&1 &&
-  gcc -m32 -c "$abbr" -o abbr.o &&
-  gcc -m32 -g -no-pie -Wl,-z,noexecstack -o u u.o abbr.o -L"$tree/lib" -lorxcgrt \
-    "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
-  fail "the program did not build"
+build_pli_program counter "$plisym" "$wcasm" "$backend" "$abbr" "$tree" "$programs" "$make_program"
 
 # The stop: the input script dumped the view once the status line ran and
 # came back to Ready; no box came with it.
@@ -50,56 +45,15 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb ORX_CONSOLE_FI
   ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$out/u" >"$log" 2>&1 &
 pid=$!
 
-view='"Source: .*counter.pli'
-wait_for "$view" || fail "no program view"
-sleep 0.5
-set -- $(geometry_of "$view")
-vx=$3 vy=$4
-view_id=$(xdotool search --name '^Source: .*counter.pli' | head -1)
-# A click on the view's text, and the keys go there once the view has them
-# (under a window manager once the manager has seen the click).
-click_view() {
-  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
-  await 50 has_focus "$view_id" || fail "a click on the program view did not give it the keys"
-}
-# View's G runs "Go to line...": a dialog of its own over the view; 10 and
-# Enter put the cursor on line 10.
-click_view
-xdotool keydown alt key v keyup alt
-await 50 menu_open || fail "Alt+V opened no pull-down"
-xdotool key g
-wait_for '"Go to line"' || fail "G opened no dialog Go to line"
-sleep 0.3
-xdotool type 10
-xdotool key Return
-await 50 unlisted "Go to line" || fail "Enter left the dialog Go to line open"
-click_view
-# Run's L runs "Run to location", in the view that has the keys.
-await 50 has_focus "$view_id" || fail "the program view did not keep the keys"
-xdotool keydown alt key r keyup alt
-await 50 menu_open || fail "Alt+R opened no pull-down"
-xdotool key l
+find_view counter.pli
+# Line 10 from the dialog Go to line, and Run to location.
+go_to_line 10
+run_to_location
 stopped_without_box "stop at line 10"
 shot 01_stopped
 grep -q 'item "execution line 10"' "$out/stopped.txt" ||
   fail "Run to location did not stop at line 10: $(grep 'item "execution' "$out/stopped.txt")"
 
-# Monitors' E: the dialog Monitor expression, centred on the view, its field
-# holding the last expression; a click in the field, the old text erased,
-# the expression and Enter monitor it.
-monitor_expression() {
-  click_view
-  xdotool keydown alt key m keyup alt
-  await 50 menu_open || fail "Alt+M opened no pull-down"
-  xdotool key e
-  dialog=$(window "Monitor Expression") || fail "E opened no dialog Monitor Expression"
-  xdotool mousemove $((vx + 446)) $((vy + 180)) click 1
-  await 50 has_focus "$dialog" || fail "the dialog Monitor Expression did not take the keys"
-  xdotool key End key --repeat 20 BackSpace
-  xdotool type "$1"
-  xdotool key Return
-  await 50 unlisted "Monitor Expression" || fail "$1 left the dialog Monitor Expression open"
-}
 monitor_expression 'A(I)'
 monitor_expression 'S'
 # A double click on S's row (the second, below the monitor's column heads)
@@ -108,13 +62,7 @@ set -- $(geometry_of '"Program Monitor"')
 xdotool mousemove $(($3 + $1 - 100)) $(($4 + 89)) click --repeat 2 1
 sleep 1
 shot 02_expanded
-click_view
-xdotool keydown alt key v keyup alt
-await 50 menu_open || fail "Alt+V opened no pull-down"
-xdotool key g
-await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
-xdotool key Escape
-sleep 0.5
+dump_monitor
 shot 02_monitor
 
 # The rows: name, tab, value (a number as PL/I lists it, right-aligned).

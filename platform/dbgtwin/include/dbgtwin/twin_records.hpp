@@ -12,7 +12,8 @@
 // takes another's code:
 //   symbol records 0x20, 0x36        in use (below)
 //   symbol records 0x23 to 0x2F      variables whose place changes, frames
-//   symbol records 0x37 to 0x3F      C++ scopes, members and names
+//   symbol records 0x37 to 0x3F      C++ scopes, members and names, the
+//                                    unit's names
 //   type records 0x44, 0x47, 0x4A to 0x4F   C++ types
 //   subsections 0x120 to 0x12F       tables beside a unit's symbols, and
 //                                    the program's (module 0)
@@ -25,7 +26,9 @@
 // DW_OP_reinterpret, DW_OP_const_type, DW_OP_regval_type,
 // DW_OP_deref_type) names written as two bytes, its DW_ATE encoding and its
 // size (0 and 0 for the generic type), where DWARF has a reference to a
-// type entry. "expression" is its u16 length in bytes, then its bytes.
+// type entry; DW_OP_GNU_parameter_ref's parameter is its key (u32, the
+// offset of its entry in the program's DWARF), as a call names it. "expression" is its u16 length
+// in bytes, then its bytes.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +63,14 @@ constexpr uint8_t placed_variable = 0x23;
 //   called function is known: 0 not known, 1 by its address (u32), 2 by an
 //   expression of the caller's frame that computes its address (expression),
 //   3 by its name (name); u16 count of parameters; each u8 the DWARF
-//   register the parameter is passed in, expression of its value in the
-//   caller's frame
+//   register the parameter is passed in (0xFF: a parameter of the function
+//   that the copy called does not receive, u32 its key follows), expression
+//   of its value in the caller's frame
 constexpr uint8_t call_site = 0x24;
+// A call's parameter named by its key, which DW_OP_GNU_parameter_ref gives
+// in a variable's place (as a u32 after the operation's code): the offset
+// of the parameter's entry in the program's DWARF.
+constexpr uint8_t named_parameter = 0xFF;
 
 // A further piece of a function's code (the cold code a compiler moves
 // apart, "main.cold"): the procedure or method record just before it (after
@@ -70,6 +78,15 @@ constexpr uint8_t call_site = 0x24;
 // type and scope, not a function of its own. It is a record of that scope.
 //   u32 the start address of the function's first piece, where it is entered
 constexpr uint8_t procedure_piece = 0x25;
+
+// Where an inlined call whose code is in several pieces is entered: the
+// inlined-call record just before it is a piece of that call, and a
+// breakpoint on the function inlined stops at the address, once a call, not
+// at each piece. The address is the start of the call's first piece as its
+// DWARF lists them, where gdb stops (it takes no DW_AT_entry_pc). Written
+// after each piece's record (after its signature record, if any).
+//   u32 the address the call is entered at
+constexpr uint8_t inlined_entry = 0x26;
 
 // The subsections of the program as a whole: a directory entry for one of
 // them names module 0, which is no unit's (units are numbered from 1).
@@ -114,9 +131,9 @@ constexpr uint16_t call_targets = 0x123;
 
 // A function's name as its language prints it, with its parameter types
 // ("tinyxml2::XMLNode::InsertEndChild(tinyxml2::XMLNode*)", "main()"): the
-// display name of the procedure or method record just before it, whose own
-// name is the function's qualified name alone. It is the first record of
-// that function's scope.
+// display name of the procedure, method or inlined-call record just before
+// it, whose own name is the function's qualified name alone. It is the first
+// record of that function's (or call's) scope.
 //   name
 constexpr uint8_t function_signature = 0x37;
 
@@ -132,5 +149,24 @@ constexpr uint8_t namespace_scope = 0x38;
 //   u8 qualifier, 0; u8 access (0 private, 1 protected, 2 public);
 //   index base class; number distance
 constexpr uint8_t virtual_base = 0x44;
+
+// The unit's names are its program's own, as its DWARF gives them: none is a
+// compiler's to hide from the lists of locals (gcc's __for_range and
+// __closure are listed as a debugger lists them); the twin's own records are
+// named with a '.' first. Just after the unit's compile information.
+//   (no body)
+constexpr uint8_t program_names = 0x39;
+
+// A bool (DWARF's DW_ATE_boolean: C++'s bool, C's _Bool), which the HLL
+// types have no code for: shown true or false.
+//   u8 qualifier, 0; number size in bytes
+constexpr uint8_t boolean_type = 0x47;
+
+// A static data member whose value its class gives (DW_AT_const_value), with
+// no storage of its own: an item of its class's item list, as a data member.
+//   u8 qualifier, 0; u8 access (0 private, 1 protected, 2 public); index
+//   type; name storage (its qualified name); name member; u8 count of value
+//   bytes; the value's bytes, least significant first
+constexpr uint8_t constant_member = 0x4A;
 
 } // namespace dbgtwin::records

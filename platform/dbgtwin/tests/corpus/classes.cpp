@@ -2,7 +2,9 @@
 // anonymous one), classes with a base and a virtual base, member functions
 // (const, static, virtual, overloaded, operators, constructors and
 // destructors), a static member, a class template's two instances and a
-// function template's.
+// function template's; a class of two bases (one at an offset), bit fields
+// in it and in a member's unnamed structure, bools, static constants and a
+// static reference to an object of its class.
 namespace ark {
 
 struct Shape {
@@ -36,6 +38,37 @@ private:
   int height_;
 };
 
+struct Tagged {
+  unsigned kind : 3;
+  unsigned live : 1;
+  int delta : 4;
+};
+
+struct Priced {
+  double price = 1.5;
+};
+
+class Crate : public Box, public Priced {
+public:
+  static const int kSlots = 6;
+  static constexpr bool kSealed = true;
+  static constexpr char kMark = 'C';
+  static const Crate &spare;
+  Crate() : Shape(4), Box(1, 1) {}
+  bool full = false;
+  bool flags[2] = {true, false};
+  struct {
+    unsigned shelf : 5;
+    unsigned row : 3;
+    short bay;
+  } place{};
+  Tagged tag{};
+  union {
+    int whole;
+    char parts[4];
+  };
+};
+
 namespace inner {
 template <class T, int N> struct Stack {
   T items[N];
@@ -46,6 +79,9 @@ template <class T, int N> struct Stack {
 
 template <class T> T twice(T value) { return value + value; }
 } // namespace inner
+
+const Crate spare_crate;
+const Crate &Crate::spare = spare_crate;
 
 } // namespace ark
 
@@ -70,5 +106,11 @@ int main() {
   total += ark::inner::twice(total) + static_cast<int>(ark::inner::twice(0.5)) + hidden(1);
   const char *names[] = {"a"};
   total += look(Local{1}, names, &box);
+  ark::Crate crate;
+  crate.place.shelf = 3;
+  crate.tag.delta = -2;
+  crate.whole = 7;
+  total += crate.kSlots + crate.place.shelf + crate.full + ark::Crate::spare.full + crate.tag.delta +
+           crate.whole + (crate.kSealed ? 1 : 0) + crate.kMark;
   return total > 1000 ? 1 : 0;
 }

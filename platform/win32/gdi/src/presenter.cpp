@@ -45,8 +45,10 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 using namespace win32::gdi;
@@ -69,6 +71,8 @@ struct Shown {
   DWORD boxes = 0;
   // The active window of its thread.
   bool active = false;
+  // Being shown with the keys, which it has not yet.
+  bool activating = false;
   RECT rect{};
   std::string title;
   // What of the window's own frame a window manager's decorations stand
@@ -104,6 +108,7 @@ std::optional<Shown> shown(HWND handle) {
   s.boxes = window.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   auto queue = queue_of_locked(window.thread);
   s.active = queue && queue->active == handle;
+  s.activating = window.showingActive && !s.active;
   s.rect = window.rect;
   s.title = window.text;
   if (s.topLevel)
@@ -190,6 +195,34 @@ UINT virtual_key(int key) {
                                             {Qt::Key_ParenLeft, '9'}};
   auto it = table.find(key);
   return it == table.end() ? 0 : it->second;
+}
+
+// The virtual key of a key another layout gives a character of its own (a
+// not sign, an umlaut): the key of a US layout at the same place (X's
+// keycode, as the evdev driver numbers the keys).
+UINT virtual_key_at(quint32 keycode) {
+  static const char *const rows[] = {"1234567890\xBD\xBB", "QWERTYUIOP\xDB\xDD",
+                                     "ASDFGHJKL\xBA\xDE\xC0", "\xDCZXCVBNM\xBC\xBE\xBF"};
+  static const quint32 first[] = {10, 24, 38, 51};
+  for (size_t row = 0; row < std::size(rows); ++row) {
+    const std::string_view keys(rows[row]);
+    if (keycode >= first[row] && keycode < first[row] + keys.size())
+      return static_cast<unsigned char>(keys[keycode - first[row]]);
+  }
+  return keycode == 94 ? 0xE2 : 0; // the key beside the left Shift
+}
+
+// What a key press types, for the core: the layout's character in the code
+// page of window texts (ISO 8859-1), ORX_KEY_NO_BYTE where that has none, or
+// 0 for the keys the core knows the characters of (controls, Ctrl with a key).
+UINT character_of(const QKeyEvent &event) {
+  const QString text = event.text();
+  if (text.isEmpty() || (event.modifiers() & Qt::ControlModifier))
+    return 0;
+  const char16_t c = text.front().unicode();
+  if (c < 0x20 || c == 0x7F)
+    return 0;
+  return text.size() == 1 && c <= 0xFF ? ORX_KEY_BYTE(c) : ORX_KEY_NO_BYTE;
 }
 
 UINT button_of(Qt::MouseButton button) {
@@ -589,6 +622,9 @@ private:
     input.type = type;
     input.window = window_;
     input.key = virtual_key(event->key());
+    const UINT character = type == ORX_INPUT_KEY_DOWN ? character_of(*event) : 0;
+    if (!input.key && !event->text().isEmpty())
+      input.key = virtual_key_at(event->nativeScanCode());
     if (!input.key)
       return;
     // A held key's repeats come as releases and presses: the key is still
@@ -604,8 +640,7 @@ private:
       lastRelease = {input.key, event->timestamp()};
     if (type == ORX_INPUT_KEY_UP && event->isAutoRepeat())
       return;
-    if (repeat)
-      input.button = ORX_KEY_REPEAT;
+    input.button = (repeat ? ORX_KEY_REPEAT : 0) | character;
     // The modifiers the screen has down as this key comes: a release the
     // core never heard (the window it came over went) does not hold Alt down
     // for the next key. A modifier's own event tells nothing of itself.
@@ -698,6 +733,11 @@ bool to_be_shown(HWND window) {
 // On the presenter's thread: makes the screen window follow the core's.
 void follow(HWND handle) {
   const auto s = shown(handle);
+  // A window the program shows with the keys is visible a moment before it
+  // is active: shown then, it would not have the focus, and a window manager
+  // gives it none later. It comes with its activation.
+  if (s && s->visible && s->activating)
+    return;
   auto it = screens().find(key(handle));
   if (!s || !s->topLevel || !s->visible) {
     if (it == screens().end())
@@ -1029,6 +1069,16 @@ int WINAPI get_clipboard_text(LPSTR buffer, int size) {
   return static_cast<int>(text.size());
 }
 
+// The display's bell, at its base volume (xcb is safe from any thread).
+void WINAPI ring_display_bell() {
+  if (!presenting)
+    return;
+  if (xcb_connection_t *connection = x_connection()) {
+    xcb_bell(connection, 0);
+    xcb_flush(connection);
+  }
+}
+
 void hook_presenter(ORX_DRAWING_HOOKS &hooks) {
   hooks.put_text = put_clipboard_text;
   hooks.get_text = get_clipboard_text;
@@ -1036,6 +1086,7 @@ void hook_presenter(ORX_DRAWING_HOOKS &hooks) {
   hooks.presenting = presenting_now;
   hooks.message_box = presenter_message_box;
   hooks.minimize = minimize_window;
+  hooks.bell = ring_display_bell;
 }
 
 } // namespace win32::gdi

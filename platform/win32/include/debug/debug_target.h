@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace win32::debug {
@@ -67,6 +68,11 @@ public:
   // there is none (the event then comes from the target's thread).
   virtual int watch_in_place() { return -1; }
   virtual void unwatch_in_place() {}
+  // After watch_in_place: how long the wait may see nothing on that
+  // descriptor before waited_long is called once (-1: no limit).
+  virtual int patience_ms() { return -1; }
+  // The debuggee has run that long without a word; the wait goes on.
+  virtual void waited_long() {}
   // On the waiting thread, once that descriptor is readable: what it holds
   // is taken and what follows posted, as the target's own thread would.
   // False when the waiting is to be left to that thread (the descriptor is
@@ -82,8 +88,7 @@ public:
 // Kernel objects behind the handles a debugger gets in events.
 class DebuggeeProcessObject final : public KernelObject {
 public:
-  explicit DebuggeeProcessObject(std::shared_ptr<DebugTarget> target)
-      : target(std::move(target)) {}
+  explicit DebuggeeProcessObject(std::shared_ptr<DebugTarget> target) : target(std::move(target)) {}
   ObjectKind kind() const override { return ObjectKind::Process; }
   std::shared_ptr<DebugTarget> target;
 };
@@ -139,6 +144,8 @@ private:
   std::condition_variable posted_;
   int posted_fd_ = -1; // readable after a post while a thread waits in place
   int waiting_in_place_ = 0;
+  std::thread::id in_place_waiter_;  // the thread that waits in place
+  bool posted_fd_signalled_ = false; // written since the wait in place began
   std::deque<Posted> queue_;
   std::vector<std::shared_ptr<DebugTarget>> targets_; // live: no EXIT_PROCESS handed out
   // The event handed out and not yet continued, per process.
@@ -154,8 +161,8 @@ private:
 
 // What a debugged or i386 start asks of the qemu back end.
 struct LaunchRequest {
-  std::string elf;        // the i386 ELF to run
-  std::string image_file; // the file named to the caller (PE twin or the ELF)
+  std::string elf;                    // the i386 ELF to run
+  std::string image_file;             // the file named to the caller (PE twin or the ELF)
   std::vector<std::string> arguments; // argv[0] first
   std::vector<std::string> environment;
   std::string current_directory; // empty: this process's
@@ -165,7 +172,7 @@ struct LaunchRequest {
 
 // Not debugged, the caller watches (reaps) the child.
 struct QemuStart {
-  int32_t pid = 0; // the host pid of the qemu-i386 process
+  int32_t pid = 0;                     // the host pid of the qemu-i386 process
   std::shared_ptr<DebugTarget> target; // null when not debugged
 };
 
@@ -184,8 +191,8 @@ bool scripted_failure(int call, DWORD tid = 0);
 // A script session is active: the calls are logged.
 bool call_log_kept();
 // Appends to the scripted log when a script session is active.
-void log_call(const std::string &call,
-              std::vector<std::pair<std::string, std::string>> arguments, uint64_t result);
+void log_call(const std::string &call, std::vector<std::pair<std::string, std::string>> arguments,
+              uint64_t result);
 
 // Copies the register groups FLAGS names (CONTEXT_CONTROL, _INTEGER,
 // _SEGMENTS, _FLOATING_POINT, _DEBUG_REGISTERS; each only with the i386 bit)

@@ -44,10 +44,18 @@ struct WakeWord {
 uint32_t wake_count(const WakeWord &word);
 // Moves the count; wakes the word's sleepers when there may be any.
 void bump(const WakeWord &word);
+// Read under the lock: the word's count with its sleeper bit set, so that a
+// change made after the lock is left moves it and wakes a sleeper, whether or
+// not the sleeper has gone to sleep yet. For a word whose changes wake only
+// marked sleepers (a domain's word) the mark must be made under the lock.
+uint32_t watch(const WakeWord &word);
 // Sleeps until one of COUNT words moves from what SEEN holds for it, or
 // MILLISECONDS pass (INFINITE: no limit). Called without the lock. False,
 // without sleeping, when the system cannot sleep on several words at once.
 bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_t milliseconds);
+// Whether the system can sleep on several words at once (not under every
+// emulator).
+bool sleeps_on_several_words();
 
 class Waitable;
 

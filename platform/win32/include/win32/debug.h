@@ -311,3 +311,7 @@ WINBASEAPI DWORD WINAPI OrxDebugImageName(LPCSTR program, LPSTR buffer, DWORD si
 // the Win32 rule; 0 with ERROR_SUCCESS when PROGRAM has debug data or is no
 // i386 ELF program.
 WINBASEAPI DWORD WINAPI OrxDebugImageNote(LPCSTR program, LPSTR buffer, DWORD size);
+// The host signal a program under qemu-i386 received for exception CODE (an
+// access violation is SIGSEGV, EXCEPTION_HOST_SIGNAL_BASE + S is S), so that
+// a Linux user reads its name; 0 for an exception no signal stands for.
+WINBASEAPI int WINAPI OrxHostSignalOfException(DWORD code);

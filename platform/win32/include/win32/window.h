@@ -49,6 +49,9 @@ struct MSG {
   LPARAM lParam;
   DWORD time;
   POINT pt;
+  // A key press's character as the screen's keyboard gave it (ORX_KEY_BYTE
+  // or ORX_KEY_NO_BYTE): what TranslateMessage makes of the key; 0 for others.
+  DWORD lPrivate;
 };
 typedef MSG *LPMSG;
 
@@ -697,6 +700,15 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 // which callers may leave there): the screen's repeat of a held key (a press
 // without it is a new press, though a release was lost).
 #define ORX_KEY_REPEAT 0x100
+// Flags in the button field of a key press: the character the screen's
+// keyboard layout and input method give, ORX_KEY_CHARACTER with its byte in
+// the code page of window texts (ISO 8859-1) in bits 24 to 31 (ORX_KEY_BYTE),
+// or ORX_KEY_NO_BYTE when that code page has no byte for it. TranslateMessage
+// posts that byte, or beeps and posts nothing; without either it gives the
+// character of the key on a US layout.
+#define ORX_KEY_CHARACTER 0x10000
+#define ORX_KEY_NO_BYTE 0x20000
+#define ORX_KEY_BYTE(byte) (ORX_KEY_CHARACTER | ((UINT)(unsigned char)(byte) << 24))
 
 // One event of a user. Mouse events name a window and a point in its client
 // area (y from the top); the message goes to the visible, enabled child

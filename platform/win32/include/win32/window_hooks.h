@@ -41,6 +41,8 @@ struct ORX_DRAWING_HOOKS {
   // when it holds none), -1 without a display.
   BOOL (*put_text)(LPCSTR text);
   int (*get_text)(LPSTR buffer, int size);
+  // MessageBeep while a display shows the windows: the display's bell.
+  void (*bell)(void);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 // A library that draws windows (the class library) asks for the drawing

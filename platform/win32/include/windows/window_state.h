@@ -49,6 +49,8 @@ struct Window {
   std::string text;
   RECT rect{}; // in the parent's client coordinates (the screen's at top level)
   bool visible = false;
+  // Top level, shown with the keys and not active yet: the screen waits.
+  bool showingActive = false;
   bool enabled = true;
   DWORD helpId = 0;
   HWND lastFocus = nullptr; // top level: the window within it that last had the focus
@@ -274,6 +276,8 @@ void ensure_drawing();
 void load_drawing_library();
 // The shown window of a message box on the display, or null.
 HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The display's bell, where a display shows the windows.
+void ring_bell();
 // Takes the invalid area for BeginPaint: the rectangle and whether it asks
 // for an erase; validates the window. FALSE when the window does not exist.
 bool take_paint_area(HWND window, RECT *area, bool *erase);

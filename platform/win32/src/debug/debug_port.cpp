@@ -1,7 +1,6 @@
 // The debug port of a debugger thread: events posted by its targets wait
 // here until the thread takes them, one outstanding event per process.
 #include "debug/debug_target.h"
-#include "debug_quick_poll.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -94,9 +93,13 @@ void DebugPort::post(const std::shared_ptr<DebugTarget> &target, const DEBUG_EVE
     if (!closed_) {
       queue_.push_back(Posted{target, event});
       posted_.notify_all();
+      // The thread waiting in place looks at the queue after each of its
+      // own posts; another's wakes it.
       uint64_t one = 1;
-      if (waiting_in_place_ > 0)
+      if (waiting_in_place_ > 0 && std::this_thread::get_id() != in_place_waiter_) {
         (void)!::write(posted_fd_, &one, sizeof one);
+        posted_fd_signalled_ = true;
+      }
       return;
     }
   }
@@ -110,32 +113,45 @@ bool DebugPort::wait_in_place(std::unique_lock<std::mutex> &lock,
   if (!queue_.empty() || targets_.size() != 1 || posted_fd_ < 0)
     return false;
   std::shared_ptr<DebugTarget> target = targets_.front();
+  // One read empties an eventfd.
   auto drain = [this] {
     uint64_t count;
-    while (::read(posted_fd_, &count, sizeof count) > 0) {
-    }
+    (void)!::read(posted_fd_, &count, sizeof count);
   };
   // The target is asked outside the lock: its thread posts holding its own.
   ++waiting_in_place_;
+  in_place_waiter_ = std::this_thread::get_id();
   lock.unlock();
   int ready = target->watch_in_place();
   bool served = ready >= 0;
+  std::optional<std::chrono::steady_clock::time_point> patience;
+  if (int ms = served ? target->patience_ms() : -1; ms >= 0)
+    patience = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (served) {
+    auto until = deadline;
+    if (patience && (!until || *patience < *until))
+      until = patience;
     int timeout = -1;
-    if (deadline) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
-                                                               std::chrono::steady_clock::now());
+    if (until) {
+      auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
     pollfd fds[2] = {{posted_fd_, POLLIN, 0}, {ready, POLLIN, 0}};
-    int rc = quick_poll(fds, 2, timeout);
+    int rc = ::poll(fds, 2, timeout);
     if (rc < 0 && errno != EINTR)
       served = false;
+    if (rc == 0 && patience && until == patience) {
+      target->waited_long();
+      patience.reset();
+      continue;
+    }
     if (rc <= 0)
       break;
     if (fds[1].revents && !target->serve_ready())
       served = false;
-    drain();
+    if (fds[0].revents)
+      drain();
     std::lock_guard guard(mutex_);
     if (!queue_.empty() || targets_.size() != 1 || targets_.front() != target)
       break;
@@ -144,7 +160,9 @@ bool DebugPort::wait_in_place(std::unique_lock<std::mutex> &lock,
     target->unwatch_in_place();
   lock.lock();
   --waiting_in_place_;
-  drain();
+  if (posted_fd_signalled_)
+    drain();
+  posted_fd_signalled_ = false;
   return served;
 }
 

@@ -1,6 +1,5 @@
 // The remote-protocol link to the qemu-i386 stub: packet framing, checksums, acknowledgements.
 #include "debug_qemu_remote.h"
-#include "debug_quick_poll.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,9 +89,6 @@ bool RemoteLink::fill() {
   for (;;) {
     if (fd_ < 0)
       return false;
-    // The answer is due at once: the receive below seldom sleeps.
-    pollfd ready{fd_, POLLIN, 0};
-    (void)quick_poll(&ready, 1, -1);
     ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
     if (n < 0 && errno == EINTR)
       continue;

@@ -2,7 +2,6 @@
 // continues become resumes, and what the stub lacks is made up here.
 #include "debug_qemu_emulate.h"
 #include "debug_qemu_target.h"
-#include "debug_quick_poll.h"
 #include "files/file_object.h"
 
 #include <dirent.h>
@@ -62,6 +61,26 @@ uint32_t exception_for(int signal) {
   }
 }
 
+// The inverse of exception_for.
+int host_signal_of(uint32_t code) {
+  switch (code) {
+  case EXCEPTION_ACCESS_VIOLATION:
+    return SIGSEGV;
+  case EXCEPTION_IN_PAGE_ERROR:
+    return SIGBUS;
+  case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    return SIGFPE;
+  case EXCEPTION_ILLEGAL_INSTRUCTION:
+    return SIGILL;
+  case EXCEPTION_BREAKPOINT:
+    return SIGTRAP;
+  default:
+    return code > EXCEPTION_HOST_SIGNAL_BASE && code - EXCEPTION_HOST_SIGNAL_BASE < 65
+               ? static_cast<int>(code - EXCEPTION_HOST_SIGNAL_BASE)
+               : 0;
+  }
+}
+
 std::string hex_text(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%x", value);
@@ -109,6 +128,8 @@ bool QemuTarget::threads_may_have_changed() {
   std::sort(tasks.begin(), tasks.end());
   bool changed = tasks.empty() || tasks != tasks_;
   tasks_ = std::move(tasks);
+  if (changed)
+    shared_processor_.free_started();
   return changed;
 }
 
@@ -138,8 +159,9 @@ void QemuTarget::serve() {
     if (!ready) {
       pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {link_->fd(), POLLIN, 0}};
       link.unlock();
-      // A running stub answers soon; a stopped one waits for a command.
-      int rc = waiting ? quick_poll(fds, 2, -1) : ::poll(fds, 1, -1);
+      // A running stub's stop comes on the link; a stopped one's thread
+      // waits for a command.
+      int rc = ::poll(fds, waiting ? 2 : 1, -1);
       // Bytes a debugger thread has come to wait for in place are its own:
       // it takes the link without waiting for this thread.
       while (rc > 0 && waiting && !fds[0].revents && watchers_ > 0) {
@@ -725,7 +747,7 @@ void QemuTarget::resume_stub() {
   if (!step_tid && !prepare_continue(pc))
     return;
   if (!step_tid && !signal)
-    if (auto at = moved_alone(run_tid))
+    if (auto at = continue_address(run_tid))
       packet = "c" + hex_text(*at);
   if (!flush_registers())
     return;
@@ -743,7 +765,7 @@ void QemuTarget::resume_stub() {
   stub_running_ = true;
 }
 
-std::optional<uint32_t> QemuTarget::moved_alone(DWORD tid) {
+std::optional<uint32_t> QemuTarget::continue_address(DWORD tid) {
   // The stub's continue takes the address of the thread it stopped on, the
   // one thread there is.
   {
@@ -751,20 +773,16 @@ std::optional<uint32_t> QemuTarget::moved_alone(DWORD tid) {
     if (threads_.size() != 1 || tid != stop_tid_)
       return std::nullopt;
   }
-  RegisterCache *moved = nullptr;
-  for (auto &[thread, cache] : caches_) {
-    auto changed = layout_.changed(cache.stub, cache.edited);
-    if (changed.empty())
-      continue;
-    if (thread != tid || changed.size() != 1 || changed.front() != layout_.find("eip"))
-      return std::nullopt;
-    moved = &cache;
-  }
-  if (!moved)
+  auto cache = caches_.find(tid);
+  if (cache == caches_.end())
     return std::nullopt;
-  // The continue sets it: the stub's registers then are what the cache holds.
-  moved->stub = moved->edited;
-  return layout_.value(moved->edited, RegisterLayout::Known::eip);
+  const uint32_t eip = layout_.value(cache->second.edited, RegisterLayout::Known::eip);
+  if (eip == layout_.value(cache->second.stub, RegisterLayout::Known::eip))
+    return std::nullopt;
+  // The continue sets it; what else changed goes before it (flush_registers),
+  // one register alone by P: an instruction carried out in place costs no G.
+  layout_.set_value(cache->second.stub, RegisterLayout::Known::eip, eip);
+  return eip;
 }
 
 bool QemuTarget::steps_to_breakpoint(uint32_t pc) {
@@ -1262,6 +1280,7 @@ void QemuTarget::end_process(DWORD code) {
 }
 
 void QemuTarget::process_ended(DWORD code) {
+  shared_processor_.release();
   {
     std::lock_guard guard(mutex_);
     if (!reaped_)
@@ -1344,3 +1363,7 @@ void QemuTarget::post_next_locked() {
 }
 
 } // namespace win32::debug
+
+extern "C" int WINAPI OrxHostSignalOfException(DWORD code) {
+  return win32::debug::host_signal_of(code);
+}

@@ -181,6 +181,7 @@ bool QemuTarget::settle_in_place() {
 }
 
 void QemuTarget::waiting_elsewhere() {
+  shared_processor_.release();
   if (wake_owed_.exchange(false))
     wake();
 }
@@ -193,8 +194,33 @@ int QemuTarget::watch_in_place() {
   // Once this wait ends with the stub still running, the connection thread
   // is woken to watch it.
   wake_owed_ = false;
+  // A judged hit is the exchange of the program's one thread with this
+  // thread alone: the two stay on one processor from wait to wait (the
+  // engine judges the hit in between). With more threads the stop comes
+  // from any of them, and one that ends may still be on its way out when the
+  // next stop is read: its end is seen there only while the stops take
+  // their time.
+  bool one_thread;
+  {
+    std::lock_guard guard(mutex_);
+    one_thread = threads_.size() == 1;
+  }
+  if (one_thread)
+    shared_processor_.share(stub_pid_, static_cast<pid_t>(stop_tid_));
+  else
+    shared_processor_.release();
   return link_->fd();
 }
+
+int QemuTarget::patience_ms() {
+  // A program that runs on without a stop is no longer in a judged hit's
+  // hand-overs: its emulator thread, and the threads that one starts, go
+  // back to every processor allowed.
+  constexpr int kSharedWhileRunning = 100;
+  return shared_processor_.shared() ? kSharedWhileRunning : -1;
+}
+
+void QemuTarget::waited_long() { shared_processor_.release(); }
 
 void QemuTarget::unwatch_in_place() {
   std::lock_guard link(link_mutex_);
@@ -402,6 +428,7 @@ bool QemuTarget::finished() const {
 }
 
 void QemuTarget::detach_and_kill() {
+  shared_processor_.release();
   {
     std::lock_guard guard(mutex_);
     finished_ = true;

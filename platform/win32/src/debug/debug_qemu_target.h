@@ -8,6 +8,7 @@
 #include "debug_qemu_registers.h"
 #include "debug_qemu_remote.h"
 #include "debug_qemu_watch.h"
+#include "debug_shared_processor.h"
 
 #include <atomic>
 #include <deque>
@@ -74,6 +75,8 @@ public:
   void detach_and_kill() override;
   int watch_in_place() override;
   void unwatch_in_place() override;
+  int patience_ms() override;
+  void waited_long() override;
   bool serve_ready() override;
   void waiting_elsewhere() override;
 
@@ -153,9 +156,9 @@ private:
   // next instruction: the emulator has one thread, the instruction at PC is
   // no call, and a step from PC has not missed before.
   bool steps_to_breakpoint(uint32_t pc);
-  // The Eip a continue of TID names itself (c ADDR) when that is the one
-  // register the cache changed since the stop; the cache then counts it sent.
-  std::optional<uint32_t> moved_alone(DWORD tid);
+  // The Eip a continue of TID names itself (c ADDR) when the cache changed it
+  // since the stop; the cache then counts it sent.
+  std::optional<uint32_t> continue_address(DWORD tid);
   // The instruction of TID at PC carried out here when it is a simple one:
   // its store made, the registers changed in the cache as a step would
   // change them. False (nothing changed) when it needs a real step.
@@ -314,6 +317,9 @@ private:
   // Debugger threads that wait for the stop in place: the connection thread
   // leaves the link to them.
   std::atomic<int> watchers_{0};
+  // The watching thread and the emulator thread of the last stop, on one
+  // processor from its wait in place until the program runs for long.
+  SharedProcessor shared_processor_;
   // A continue left the connection thread asleep with the stub running: the
   // debugger thread's wait in place watches it, or wakes that thread.
   std::atomic<bool> wake_owed_{false};

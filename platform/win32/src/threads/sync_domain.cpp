@@ -56,14 +56,26 @@ void Domain::changed(Waitable &object) {
 
 void Domain::changed_all() { bump(word()); }
 
-namespace {
+uint32_t watch(const WakeWord &word) {
+  return atomic_word(word).fetch_or(WakeWord::kSleepers, std::memory_order_acq_rel) |
+         WakeWord::kSleepers;
+}
 
-std::atomic<bool> futex_waitv_missing{false};
-
-} // namespace
+bool sleeps_on_several_words() {
+  // An empty list is refused by a system that has the call, unknown to one
+  // that has not.
+  static const bool several = [] {
+    const int saved = errno;
+    const bool has =
+        ::syscall(SYS_futex_waitv, nullptr, 0u, 0u, nullptr, 0) == 0 || errno != ENOSYS;
+    errno = saved;
+    return has;
+  }();
+  return several;
+}
 
 bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_t milliseconds) {
-  if (count > 1 && futex_waitv_missing)
+  if (count > 1 && !sleeps_on_several_words())
     return false;
   // Marks each word before sleeping on it; a change since it was seen ends
   // the sleep before it starts.
@@ -86,8 +98,11 @@ bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_
   if (count == 1) {
     timespec limit{static_cast<time_t>(milliseconds / 1000),
                    static_cast<long>(milliseconds % 1000) * 1000000L};
-    ::syscall(SYS_futex, words[0].address, words[0].shared ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE,
-              waiters[0].val, milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
+    // The value as the 32 bits the call takes: the list's 64-bit field would
+    // fill two of i386's argument slots, and the time limit would be lost.
+    const auto value = static_cast<uint32_t>(waiters[0].val);
+    ::syscall(SYS_futex, words[0].address, words[0].shared ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE, value,
+              milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
     return true;
   }
   timespec deadline{};
@@ -100,12 +115,8 @@ bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_
       ++deadline.tv_sec;
     }
   }
-  if (::syscall(SYS_futex_waitv, waiters, static_cast<unsigned>(count), 0,
-                milliseconds == INFINITE ? nullptr : &deadline, CLOCK_MONOTONIC) < 0 &&
-      errno == ENOSYS) {
-    futex_waitv_missing = true;
-    return false;
-  }
+  ::syscall(SYS_futex_waitv, waiters, static_cast<unsigned>(count), 0,
+            milliseconds == INFINITE ? nullptr : &deadline, CLOCK_MONOTONIC);
   return true;
 }
 
@@ -185,7 +196,11 @@ Domain &local_domain() {
 uint64_t process_start_time(int32_t pid) {
   if (pid <= 0)
     return 0;
-  StatFields fields = read_stat("/proc/" + std::to_string(pid) + "/stat");
+  // The first thread's own entry, which holds the same: qemu-i386 answers a
+  // process's entry, read by the process itself, with the start of the thread
+  // that reads it, so that its threads would disagree on it.
+  const std::string id = std::to_string(pid);
+  StatFields fields = read_stat("/proc/" + id + "/task/" + id + "/stat");
   if (fields.state == 'Z' && other_thread_runs(pid))
     return fields.start;
   return ended(fields.state) ? 0 : fields.start;

@@ -95,8 +95,12 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool a
     std::vector<uint32_t> seen;
     for (const WakeWord &word : words)
       seen.push_back(wake_count(word));
+    // Where several words cannot be slept on, the wait sleeps on the domain's
+    // word, which a change moves only while it is marked: marked here, under
+    // the lock, a change between this look and the sleep still wakes it.
+    const bool one_word = result == WAIT_TIMEOUT && words.size() > 1 && !sleeps_on_several_words();
     const WakeWord fallback = domains.back()->word();
-    const uint32_t fallback_seen = wake_count(fallback);
+    const uint32_t fallback_seen = one_word ? watch(fallback) : 0;
     for (auto it = domains.rbegin(); it != domains.rend(); ++it)
       (*it)->unlock();
     if (result != WAIT_TIMEOUT)
@@ -116,11 +120,13 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool a
     // Straight to sleep: a waiter that spins for a quick answer keeps a core
     // busy while the threads of a debugger hand work to each other.
     count_sleeper(objects, count, +1);
-    if (!sleep_on(words.data(), seen.data(), words.size(), slice)) {
+    if (one_word) {
       // One domain's word alone: the others are looked at now and then.
       if (domains.size() > 1)
         slice = std::min(slice, kPollMilliseconds);
       sleep_on(&fallback, &fallback_seen, 1, slice);
+    } else {
+      sleep_on(words.data(), seen.data(), words.size(), slice);
     }
     count_sleeper(objects, count, -1);
   }

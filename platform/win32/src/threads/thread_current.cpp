@@ -1,5 +1,6 @@
 // The current thread's object, its pseudo handles and GetExitCodeThread.
 #include "processes/process_object.h"
+#include "threads/sync_wait.h"
 #include "threads/thread_object.h"
 #include "win32/process.h"
 
@@ -52,7 +53,11 @@ std::shared_ptr<KernelObject> resolve_handle(HANDLE handle) {
 
 } // namespace win32
 
-extern "C" DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(::gettid()); }
+// Asked of the system once per thread (a debugger asks it at every memory
+// call of a judged breakpoint hit); a forked child asks again.
+extern "C" DWORD GetCurrentThreadId(void) {
+  return static_cast<DWORD>(win32::current_identity().tid);
+}
 
 extern "C" HANDLE GetCurrentThread(void) { return win32::current_thread_pseudo(); }
 

@@ -417,6 +417,8 @@ extern "C" BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int heig
 
 extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
   bool before, after = command != SW_HIDE;
+  const bool activates = after && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+                         command != SW_SHOWMINIMIZED && command != SW_MINIMIZE;
   bool topLevel;
   HWND heir = nullptr;
   {
@@ -429,6 +431,8 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
     if (before == after)
       return before;
     window->visible = after;
+    // Seen by the screen before it is active, it would show without the keys.
+    window->showingActive = topLevel && activates;
     if (!after) {
       heir = owner_taking_activation_locked(handle);
       forget_window_locked(handle);
@@ -445,9 +449,13 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
   if (heir && IsWindow(heir) && !GetActiveWindow())
     SetActiveWindow(heir);
   if (after) {
-    if (topLevel && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-        command != SW_SHOWMINIMIZED && command != SW_MINIMIZE)
+    if (topLevel && activates)
       SetActiveWindow(handle);
+    {
+      std::lock_guard lock(state().mutex);
+      if (auto window = find_window_locked(handle))
+        window->showingActive = false;
+    }
     paint_frame(handle);
     InvalidateRect(handle, nullptr, TRUE);
   }

@@ -23,6 +23,7 @@ std::atomic<void (*)(HWND)> paintHook{nullptr};
 std::atomic<void (*)(HWND)> minimizeHook{nullptr};
 std::atomic<BOOL (*)(LPCSTR)> putTextHook{nullptr};
 std::atomic<int (*)(LPSTR, int)> getTextHook{nullptr};
+std::atomic<void (*)()> bellHook{nullptr};
 std::atomic<bool> drawingWanted{false};
 
 } // namespace
@@ -104,6 +105,11 @@ std::optional<std::string> screen_text() {
   return text;
 }
 
+void ring_bell() {
+  if (auto bell = bellHook.load())
+    bell();
+}
+
 HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   auto make = messageBoxHook.load();
   return make ? make(owner, text, caption, type) : nullptr;
@@ -135,6 +141,7 @@ extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   minimizeHook = hooks ? hooks->minimize : nullptr;
   putTextHook = hooks ? hooks->put_text : nullptr;
   getTextHook = hooks ? hooks->get_text : nullptr;
+  bellHook = hooks ? hooks->bell : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

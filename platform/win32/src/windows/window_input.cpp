@@ -68,7 +68,7 @@ WPARAM mouse_flags() {
 POINT lastPointer{0, 0};
 
 void post_locked(const std::shared_ptr<Window> &window, UINT message, WPARAM wparam,
-                 LPARAM lparam) {
+                 LPARAM lparam, DWORD character = 0) {
   auto queue = queue_of_locked(window->thread);
   if (!queue || !queue->alive)
     return;
@@ -79,6 +79,7 @@ void post_locked(const std::shared_ptr<Window> &window, UINT message, WPARAM wpa
   m.lParam = lparam;
   m.time = static_cast<DWORD>(now_ms());
   m.pt = lastPointer;
+  m.lPrivate = character;
   queue->input.push_back(m);
   queue->changed.notify_all();
 }
@@ -298,7 +299,8 @@ bool key_event_locked(const ORX_INPUT &input) {
   if (!down)
     lparam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-  post_locked(target, message, input.key, lparam);
+  const DWORD character = input.button & (ORX_KEY_CHARACTER | ORX_KEY_NO_BYTE | 0xFF000000u);
+  post_locked(target, message, input.key, lparam, down ? character : 0);
   return true;
 }
 
@@ -512,7 +514,15 @@ extern "C" BOOL WINAPI OrxScreenPlaced(HWND handle, const RECT *rect) {
 extern "C" BOOL WINAPI TranslateMessage(const MSG *message) {
   if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
     return FALSE;
-  char character = key_character(message->wParam);
+  // What the screen's keyboard typed; a character the texts cannot hold is
+  // refused aloud.
+  if (message->lPrivate & ORX_KEY_NO_BYTE) {
+    MessageBeep(MB_OK);
+    return FALSE;
+  }
+  char character = (message->lPrivate & ORX_KEY_CHARACTER)
+                       ? static_cast<char>(message->lPrivate >> 24)
+                       : key_character(message->wParam);
   if (!character)
     return FALSE;
   return PostMessageA(message->hwnd, message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,

@@ -92,12 +92,16 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
 }
 
 extern "C" BOOL WINAPI MessageBeep(UINT type) {
-  ModalRecorder &r = recorder();
-  std::lock_guard lock(r.mutex);
-  r.beeps.push_back(type);
-  char line[32];
-  std::snprintf(line, sizeof line, "beep\t0x%X", type);
-  r.log_locked(line);
+  {
+    ModalRecorder &r = recorder();
+    std::lock_guard lock(r.mutex);
+    r.beeps.push_back(type);
+    char line[32];
+    std::snprintf(line, sizeof line, "beep\t0x%X", type);
+    r.log_locked(line);
+  }
+  // A person at the display hears it.
+  ring_bell();
   return TRUE;
 }
 

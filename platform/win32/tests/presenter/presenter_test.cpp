@@ -215,6 +215,15 @@ void take_all() {
     DispatchMessageA(&m);
 }
 
+// WINDOW on the screen, drawn, and made active: it has the screen's focus.
+void give_the_focus(HWND window) {
+  ASSERT_NE(window, nullptr);
+  paint_all();
+  ASSERT_TRUE(look(window).exposed);
+  SetActiveWindow(window);
+  ASSERT_TRUE(screen_focus_on(window));
+}
+
 // A window the program makes active before it shows it (as a dialog is made) keeps the
 // keys when the screen hands its focus to another window meanwhile (a window manager, as
 // the window that had it goes): the screen cannot have chosen against a window it has not
@@ -222,14 +231,10 @@ void take_all() {
 TEST(Presenter, AWindowMadeActiveBeforeItShowsKeepsTheKeys) {
   REQUIRE_DISPLAY();
   HWND handed = make_window("Handed the focus");
-  HWND had = make_window("Had the focus");
   ASSERT_NE(handed, nullptr);
-  ASSERT_NE(had, nullptr);
-  paint_all();
+  HWND had = make_window("Had the focus");
+  ASSERT_NO_FATAL_FAILURE(give_the_focus(had));
   ASSERT_TRUE(look(handed).exposed);
-  ASSERT_TRUE(look(had).exposed);
-  SetActiveWindow(had);
-  ASSERT_TRUE(screen_focus_on(had));
   HWND later = CreateWindowExA(0, "OrxPresenterTest", "Shown later", WS_OVERLAPPED, 40, 50, 160, 90,
                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(later, nullptr);
@@ -247,6 +252,46 @@ TEST(Presenter, AWindowMadeActiveBeforeItShowsKeepsTheKeys) {
   DestroyWindow(later);
   DestroyWindow(had);
   DestroyWindow(handed);
+}
+
+// Whether a screen window showed WINDOW as its WM_SHOWWINDOW came: the screen
+// is made to look then (a new title, the presenter's queue run through), as a
+// busy presenter may, while the window is visible but not active yet.
+bool onScreenAsItShows = false;
+LRESULT CALLBACK looked_at_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SHOWWINDOW && wparam) {
+    SetWindowTextA(window, "Shown with the keys");
+    presenter_call([&] {
+      QWindow *screen = presenter_window(window);
+      onScreenAsItShows = screen && screen->isVisible();
+    });
+  }
+  return halves_procedure(window, message, wparam, lparam);
+}
+
+// A window shown with the keys reaches the screen with them, whenever the
+// screen looks at it: seen before it is active, it would be shown without the
+// focus, which a window manager then never gives it.
+TEST(Presenter, AWindowShownWithTheKeysReachesTheScreenWithThem) {
+  REQUIRE_DISPLAY();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = looked_at_procedure;
+  wc.lpszClassName = "OrxLookedAtTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND had = make_window("Had the focus");
+  ASSERT_NO_FATAL_FAILURE(give_the_focus(had));
+  HWND shown = CreateWindowExA(0, "OrxLookedAtTest", "Shown", WS_OVERLAPPED, 40, 50, 160, 90,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(shown, nullptr);
+  ShowWindow(shown, SW_SHOW);
+  EXPECT_FALSE(onScreenAsItShows);
+  EXPECT_EQ(GetActiveWindow(), shown);
+  paint_all();
+  EXPECT_TRUE(screen_focus_on(shown));
+  take_all();
+  EXPECT_EQ(GetActiveWindow(), shown);
+  DestroyWindow(shown);
+  DestroyWindow(had);
 }
 
 // Whether the display has a window manager: the runs named _openbox start

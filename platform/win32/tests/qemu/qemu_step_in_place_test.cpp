@@ -212,7 +212,10 @@ TEST(QemuStepInPlace, StepsPastBreakpointsOnSimpleInstructionsMatchRealStepsAndT
       size_t steps = 0, continues = 0;
       for (size_t at = first_packet; at < packets.size(); ++at) {
         steps += packets[at].rfind("vCont;s", 0) == 0;
-        continues += packets[at] == "c";
+        // c, or c ADDR once the instruction carried out in place moved Eip
+        continues += packets[at] == "c" ||
+                     (packets[at].size() > 1 && packets[at][0] == 'c' &&
+                      packets[at].find_first_not_of("0123456789abcdef", 1) == std::string::npos);
       }
       EXPECT_EQ(steps, 0u) << "every step of the row carried out in place";
       EXPECT_EQ(continues, 1u) << "the one from the end of the first round";

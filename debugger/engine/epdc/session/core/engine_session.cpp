@@ -231,14 +231,14 @@ uint32_t Engine_Session::start_to_first_stop() {
   if (EPDC_Module *module = parts->find_module_by_name(program_name_))
     if (module->program_entry(candidates_only, entry)) {
       program->set_language_start(0);
-      return debuggee->run_to_address(entry) != nullptr ? 1 : 0;
+      return debuggee->run_to_start(entry) != nullptr ? 1 : 0;
     }
   IString ecb;
   Unsigned_Bits ecb_address;
   if (debuggee->find_symbol(main_ecb_symbol(ecb), ecb_address))
     if (uint32_t code = stored_code_address(debuggee, ecb_address); code != 0) {
       program->set_language_start(0);
-      return debuggee->run_to_address(Unsigned_Bits(code)) != nullptr ? 1 : 0;
+      return debuggee->run_to_start(Unsigned_Bits(code)) != nullptr ? 1 : 0;
     }
   if (candidates_only) {
     EPDC_Breakpoint_Table *breakpoints = model_->breakpoint_table();

@@ -8,6 +8,8 @@
 #include "model/parts/function_entry.hpp"
 #include "model/program/epdc_model.hpp"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t no_part_message = 131;
@@ -33,6 +35,21 @@ EPDC_View_Location place_of(EPDC_Entry *entry) {
   return place;
 }
 
+// The entries found without the clones a compiler made of a function found
+// before them (of its part, with its name as a call stack shows it): a
+// breakpoint on the function is set at its clones too.
+void drop_clones(std::vector<EPDC_Entry *> &found) {
+  std::vector<EPDC_Entry *> kept;
+  for (EPDC_Entry *entry : found) {
+    const bool clone = std::any_of(kept.begin(), kept.end(), [&](EPDC_Entry *earlier) {
+      return earlier->part() == entry->part() && earlier->shown_name() == entry->shown_name();
+    });
+    if (!clone)
+      kept.push_back(entry);
+  }
+  found = std::move(kept);
+}
+
 } // namespace
 
 EPDC_Getentrys_Command::EPDC_Getentrys_Command(EPDC_Stream &request, EPDC_Model *model)
@@ -51,6 +68,7 @@ EPDC_Getentrys_Command::EPDC_Getentrys_Command(EPDC_Stream &request, EPDC_Model 
       set_return_code(EPDC_RC_NO_PART);
     } else if (name_offset != 0) {
       part->find_entries(found_, name, name_flag);
+      drop_clones(found_);
     } else if (entry_id_ != 0) {
       part->entries();
       if (EPDC_Entry *entry = part->entry_by_id(entry_id_))
@@ -60,6 +78,7 @@ EPDC_Getentrys_Command::EPDC_Getentrys_Command(EPDC_Stream &request, EPDC_Model 
     }
   } else if (name_offset != 0) {
     table->find_entries(found_, name, name_flag);
+    drop_clones(found_);
   } else if (entry_id_ != 0) {
     if (EPDC_Entry *entry = table->find_entry(entry_id_))
       found_.push_back(entry);

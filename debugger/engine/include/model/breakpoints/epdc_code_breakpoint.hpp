@@ -62,12 +62,15 @@ private:
   // Places the breakpoint at its new location and installs it unless it is
   // disabled.
   void settle(Program_Event_Location *location);
-  // One more breakpoint for each further match.
+  // ENTRY, then its clones and its copies inlined into others, into PLACES.
+  void places_of_function(EPDC_Entry *entry, std::vector<EPDC_Entry *> &places);
   // A breakpoint for each entry after the first, each at that entry (the
-  // copies of a function inlined into others).
+  // function's clones and its copies inlined into others).
   void add_copies(const std::vector<EPDC_Entry *> &copies);
   void add_other_matches(const std::vector<EPDC_Entry *> &matches);
   void wait() { set_deferral(0x4000); }
+  // The result CODE, with the message of that number naming the entry asked for.
+  void refuse(uint32_t code, uint32_t message);
 
   std::unique_ptr<Engine_Breakpoint_Request> request_;
   std::unique_ptr<Step_Filter> filter_;

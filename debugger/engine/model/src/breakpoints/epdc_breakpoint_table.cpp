@@ -419,5 +419,5 @@ uint32_t EPDC_Breakpoint_Table::run_to_program_entry() {
   Unsigned_Bits entry;
   if (!debuggee->image_entry(model_->session()->program_name(), entry))
     return 0;
-  return debuggee->run_to_address(entry) != nullptr ? 1 : 0;
+  return debuggee->run_to_start(entry) != nullptr ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "model/parts/epdc_part.hpp"
 #include "model/parts/epdc_part_table.hpp"
 #include "model/parts/function_entry.hpp"
+#include "model/parts/unit_part.hpp"
 #include "model/program/epdc_model.hpp"
 #include "model/program/epdc_program.hpp"
 #include "model/program/model_session.hpp"
@@ -43,6 +44,21 @@ private:
 };
 
 IString folded(const IString &name, bool fold) { return fold ? IString::upperCase(name) : name; }
+
+// Whether the entries are one function's: the copies a compiler makes of a
+// function beside it (its rare part moved apart, "lex.part.0", or its
+// parameters passed otherwise, ".isra.0", ".constprop.0") have its name in
+// the debug data, in its unit, and are places of that function.
+bool one_function(const std::vector<EPDC_Entry *> &entries) {
+  for (EPDC_Entry *each : entries)
+    if (each->part() != entries.front()->part() ||
+        !(each->shown_name() == entries.front()->shown_name()))
+      return false;
+  return true;
+}
+
+// The message that says why no entry was taken, with the name asked for.
+constexpr uint32_t no_function_message = 267;
 
 } // namespace
 
@@ -85,21 +101,29 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   std::vector<EPDC_Entry *> copies;
   if (request_->entry_id != 0) {
     entry = model_->part_table()->find_entry(request_->entry_id);
+    // A function a person picked (the entry a search of its name found) is set at its clones
+    // and its inlined copies too, as by its name; the engine's own breakpoints, and those this
+    // makes for the copies, stand at their entry alone.
+    if (entry != nullptr && !request_->engine_made() && inlined_call_of(entry) == nullptr &&
+        dynamic_cast<Copied_Request *>(request_.get()) == nullptr)
+      places_of_function(entry, copies);
   } else {
     std::vector<EPDC_Entry *> matches;
     model_->part_table()->find_entries(matches, request_->text_1, Breakpoint_Request::name_search);
     model_->part_table()->find_inlined_copies(copies, request_->text_1,
                                               Breakpoint_Request::name_search);
-    if (matches.size() == 1)
+    if (!matches.empty() && one_function(matches)) {
       entry = matches.front();
-    else if (matches.size() > 1)
+      // Its clones first, then the copies inlined into others.
+      copies.insert(copies.begin(), matches.begin(), matches.end());
+    } else if (matches.size() > 1) {
+      // A warning, without text: the front end asks which function is meant.
       result_ = EPDC_RC_AMBIGUOUS;
-    else if (!copies.empty())
+    } else if (!copies.empty()) {
       entry = copies.front();
-    else if (deferral() == 0)
-      result_ = EPDC_RC_NO_ENTRY;
-    if (entry != nullptr && (copies.empty() || entry != copies.front()))
-      copies.insert(copies.begin(), entry);
+    } else if (deferral() == 0) {
+      refuse(EPDC_RC_NO_ENTRY, no_function_message);
+    }
   }
   if (entry == nullptr)
     return;
@@ -124,15 +148,30 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   add_copies(copies);
 }
 
+void EPDC_Code_Breakpoint::places_of_function(EPDC_Entry *entry,
+                                              std::vector<EPDC_Entry *> &places) {
+  std::vector<EPDC_Entry *> named;
+  if (EPDC_Part *part = entry->part())
+    part->find_entries(named, entry->name(), Breakpoint_Request::name_search);
+  places.push_back(entry);
+  for (EPDC_Entry *each : named)
+    if (each != entry && one_function({entry, each}))
+      places.push_back(each);
+  model_->part_table()->find_inlined_copies(places, entry->name(), Breakpoint_Request::name_search);
+}
+
 void EPDC_Code_Breakpoint::add_copies(const std::vector<EPDC_Entry *> &copies) {
   for (size_t i = 1; i < copies.size(); ++i) {
     auto copy = std::make_unique<Copied_Request>(*request_);
     copy->attributes &= ~uint16_t(Breakpoint_Request::module_qualified);
     copy->entry_id = copies[i]->identifier();
     copy->text_1 = copies[i]->name();
-    // This breakpoint joins the table after them, with the identifier it has.
-    auto made = std::make_unique<EPDC_Code_Breakpoint>(std::move(copy), identifier() + uint32_t(i),
-                                                       table(), model_, nullptr);
+    // This breakpoint joins the table after them, with the identifier it has; one in the
+    // table already (resolved when its module loaded) is followed by them.
+    const uint32_t number = table()->find(identifier()) != this ? identifier() + uint32_t(i)
+                                                                : table()->last_identifier() + 1;
+    auto made =
+        std::make_unique<EPDC_Code_Breakpoint>(std::move(copy), number, table(), model_, nullptr);
     if (made->result() != 0)
       continue;
     table()->add_or_replace(std::move(made));
@@ -178,11 +217,13 @@ uint32_t EPDC_Code_Breakpoint::retry_deferred(EPDC_Module *module) {
   found->find_entries(matches, request_->text_1, Breakpoint_Request::name_search);
   if (matches.empty())
     return EPDC_RC_FAILED;
-  if (under_construction_ && matches.size() > 1) {
+  const bool clones = matches.size() > 1 && one_function(matches);
+  if (under_construction_ && matches.size() > 1 && !clones) {
     result_ = EPDC_RC_AMBIGUOUS;
     return result_;
   }
-  add_other_matches(matches);
+  if (!clones)
+    add_other_matches(matches);
   take_entry(matches.front());
   request_->text_3 = found->name();
   if (!request_->inner_text.isEmpty() && resolve_condition() == 0) {
@@ -196,6 +237,8 @@ uint32_t EPDC_Code_Breakpoint::retry_deferred(EPDC_Module *module) {
   set_state(state() | enabled);
   settle(planted);
   result_ = EPDC_RC_OK;
+  if (clones)
+    add_copies(matches);
   return result_;
 }
 
@@ -280,6 +323,12 @@ std::unique_ptr<Evaluated_Expression> EPDC_Code_Breakpoint::resolve_address(uint
   entry = request_->inner_word_1;
   return monitors->resolve_location(return_code, at_thread, thread, request_->inner_text, entry,
                                     error_text, nullptr);
+}
+
+void EPDC_Code_Breakpoint::refuse(uint32_t code, uint32_t message) {
+  result_ = code;
+  if (CUL_OS_Services *os = model_->session()->os_services())
+    os->message_text_with_inserts(message_, message, {request_->text_1});
 }
 
 IString EPDC_Code_Breakpoint::normalised_module_name() {

@@ -31,7 +31,8 @@ public:
 
   const IString &name() override { return symbol_.entry()->name; }
   // The display name where it is the name with a parameter list (a C++ function's, which
-  // names the anonymous namespaces the name leaves out).
+  // names the anonymous namespaces the name leaves out), or with its ABI tags before the list
+  // ("describe[abi:cxx11]()").
   const IString &shown_name() override {
     const Entry_Record *entry = symbol_.entry();
     const std::string &name = entry->name.str();
@@ -39,9 +40,9 @@ public:
     static const std::string anonymous = "(anonymous namespace)::";
     for (size_t at; (at = full.find(anonymous)) != std::string::npos;)
       full.erase(at, anonymous.size());
-    const bool with_parameters = full.size() > name.size() &&
-                                 full.compare(0, name.size(), name) == 0 &&
-                                 full[name.size()] == '(';
+    const bool with_parameters =
+        full.size() > name.size() && full.compare(0, name.size(), name) == 0 &&
+        (full[name.size()] == '(' || full.compare(name.size(), 5, "[abi:") == 0);
     return with_parameters ? entry->display_name : entry->name;
   }
   uint32_t size() override { return symbol_.length().low_word(); }
@@ -76,13 +77,15 @@ private:
   Symbol_Address &symbol_;
 };
 
-// A copy of a function inlined into the unit's code: its entry is the start
-// of the copy's code, where a debugger stops at a breakpoint on the function.
+// A copy of a function inlined into the unit's code: its entry is where the
+// copy is entered (the start of its code, or where its pieces say), where a
+// debugger stops at a breakpoint on the function.
 class Unit_Part::Inlined_Copy : public Entry_Function {
 public:
   Inlined_Copy(Unit_Part &part, const Block_Record &call, const IString &module_name)
       : part_(part), call_(call), name_(call.name != nullptr ? call.name : ""),
-        start_(module_name, call.segment, Unsigned_Bits(call.offset)) {}
+        start_(module_name, call.segment,
+               Unsigned_Bits(call.entry_given != 0 ? call.entry_offset : call.offset)) {}
 
   const IString &name() override { return name_; }
   uint32_t size() override { return call_.length; }
@@ -133,6 +136,7 @@ void Unit_Part::make_inlined_copies() {
   uint32_t scratch = 0;
   uint32_t &counter = table_ != nullptr ? table_->entry_counter() : scratch;
   // The pieces of one call's code are blocks one after the other: the first is its start.
+  // Pieces that say where their call is entered are its one entry, the piece that holds it.
   const Block_Record *last = nullptr;
   Scope_Node *end = root->next_sibling();
   for (Scope_Node *scope = root; scope != nullptr && scope != end; scope = scope->next_in_tree()) {
@@ -140,6 +144,14 @@ void Unit_Part::make_inlined_copies() {
     if (!is_inlined_call(record))
       continue;
     const auto *call = static_cast<const Block_Record *>(record);
+    if (call->entry_given != 0) {
+      last = call;
+      if (call->entry_offset - call->offset >= call->length)
+        continue;
+      inlined_copies_.push_back(std::make_unique<Function_Entry>(
+          ++counter, std::make_unique<Inlined_Copy>(*this, *call, module_->name()), this, *this));
+      continue;
+    }
     const bool piece = last != nullptr && call->call_line == last->call_line &&
                        call->call_file == last->call_file && call->name != nullptr &&
                        last->name != nullptr && std::strcmp(call->name, last->name) == 0 &&

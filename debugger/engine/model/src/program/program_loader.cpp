@@ -26,7 +26,8 @@
 namespace {
 
 // Texts of a program's end.
-constexpr uint32_t ended_with_code_message = 264, ended_by_exception_message = 265;
+constexpr uint32_t ended_with_code_message = 264, ended_by_exception_message = 265,
+                   ended_by_signal_message = 269;
 
 // An exit of a process the engine does not work on now, handled after the
 // request under way. A loader that is gone by then leaves it undone.
@@ -331,7 +332,11 @@ void Program_Loader::end_text(const Process &process, CUL_OS_Services &os) {
       if (kinds.at(i)->code() == code && kinds.at(i)->chance() == 0)
         kind = kinds.at(i);
   }
-  if (kind != nullptr)
+  if (kind != nullptr && kind->host_signal_text().length() != 0)
+    os.message_text_with_inserts(
+        stop_text_, ended_by_signal_message,
+        {kind->name(), Unsigned_Bits(code).to_hex_string(), kind->host_signal_text()});
+  else if (kind != nullptr)
     os.message_text_with_inserts(stop_text_, ended_by_exception_message,
                                  {kind->name(), Unsigned_Bits(code).to_hex_string()});
   else

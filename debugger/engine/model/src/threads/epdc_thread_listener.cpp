@@ -41,9 +41,11 @@ namespace {
 // Texts of an exception's description: where it arose, and what it read or
 // wrote there.
 constexpr uint32_t exception_at_message = 260, exception_read_message = 261,
-                   exception_wrote_message = 262, exception_ran_message = 263;
+                   exception_wrote_message = 262, exception_ran_message = 263,
+                   received_signal_message = 268;
 
-IString hex(uint32_t value) { return Unsigned_Bits(value).to_hex_string(); }
+// An address as the call stack shows it.
+IString hex(uint32_t value) { return IString("0x" + Unsigned_Bits(value).to_hex_string().str()); }
 
 } // namespace
 
@@ -65,6 +67,12 @@ void EPDC_Thread_Listener::signaled(Program_Thread *source, uint32_t first, uint
     os->message_text_with_inserts(description, message, inserts);
   } else if (kind != nullptr) {
     description = kind->name();
+  }
+  // Beside the system's words, the signal as Linux names it.
+  if (kind != nullptr && os != nullptr && kind->host_signal_text().length() != 0) {
+    IString received;
+    os->message_text_with_inserts(received, received_signal_message, {kind->host_signal_text()});
+    description = IString(description.str() + " " + received.str());
   }
   // The first chance, when the program may still handle it, is reason 5.
   model_->program()->event_exception(thread_, description, kind == nullptr || kind->chance() == 0);

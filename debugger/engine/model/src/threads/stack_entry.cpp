@@ -35,8 +35,12 @@ const IString *Stack_Entry::function_name() {
   if (is_walk_end())
     return &walk_end_;
   if (shown_.inlined != nullptr) {
+    // With its parameter types where the debug data shows them so (a C++ function's).
+    const Block_Record *call = shown_.inlined;
     if (inlined_name_.isEmpty())
-      inlined_name_ = IString(shown_.inlined->name != nullptr ? shown_.inlined->name : "?");
+      inlined_name_ = IString(call->display_name != nullptr ? call->display_name
+                              : call->name != nullptr       ? call->name
+                                                            : "?");
     return &inlined_name_;
   }
   if (EPDC_Entry *entry = function())

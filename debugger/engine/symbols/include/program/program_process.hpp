@@ -147,6 +147,10 @@ public:
   // The stop a run to the address ends at, or none when it cannot be
   // planted; the caller lets the debuggee go.
   virtual Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address);
+  // The same for the program's start-up stop, which comes before the
+  // instruction it stands on: a breakpoint set there while the program
+  // stands still is hit by the next run, as if the start-up stop were not.
+  Temporary_Breakpoint *run_to_start(const Unsigned_Bits &address);
   // The entry address in its header of the loaded image of that name (the
   // full name, or the file name in any case); false without one.
   virtual bool image_entry(const IString &name, Unsigned_Bits &address);
@@ -170,7 +174,21 @@ public:
   Section *last_section() const { return last_section_; }
 
 private:
+  // Hears the start-up stop's breakpoint.
+  class Start_Listener : public Temporary_Breakpoint_Listener {
+  public:
+    explicit Start_Listener(Program_Process *owner) : owner_(owner) {}
+    void breakpoint_hit(Temporary_Breakpoint *) override { owner_->note_start_stop(); }
+
+  private:
+    Program_Process *owner_;
+  };
+
   bool reach_stop_in_place();
+  // Whether the current thread stands where the start-up stop left it, on a
+  // breakpoint set since.
+  bool held_on_breakpoint(Thread *thread);
+  void note_start_stop();
   template <class T>
   static void remove_at_cursor(std::vector<T *> &list, uint32_t &cursor, T *entry);
 
@@ -187,4 +205,5 @@ private:
   Module *last_module_ = nullptr;
   Section *last_section_ = nullptr;
   std::vector<std::unique_ptr<Planted_Breakpoint>> breakpoints_;
+  Start_Listener start_listener_{this};
 };

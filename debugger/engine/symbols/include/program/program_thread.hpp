@@ -114,6 +114,11 @@ public:
   // stop's relay and forgotten after it, as the pending events are.
   void note_temporary_stop() { temporary_stop_ = true; }
   bool at_temporary_stop() const { return temporary_stop_; }
+  // The thread reached the program's start-up stop: it stands there, before
+  // the instruction, until it runs (any other stop of the process ends it).
+  void note_start_stop() { start_reached_ = true; }
+  bool held_at_start() const { return held_at_start_; }
+  void leave_start() { held_at_start_ = false; }
   Module_Debug_Model *module_cache() const { return module_cache_; }
 
   // What the thread reports.
@@ -247,4 +252,7 @@ private:
   std::vector<Program_Thread_Notice_Listener *> notice_listeners_;
   std::vector<Trigger *> pending_events_;
   bool temporary_stop_ = false;
+  bool start_reached_ = false; // the start-up stop's breakpoint hit, its report to come
+  bool held_at_start_ = false; // standing at the start-up stop
+  bool reported_stop_ = false; // this thread's own stop told, the process's to follow
 };

@@ -80,6 +80,9 @@ public:
   virtual Reader_Type_Table *type_table() = 0;
   virtual uint32_t reserved_query_19() = 0;
   virtual uint8_t language() = 0;
+  // Whether the unit's names are all its program's own, none a compiler's to hide (a twin
+  // made from DWARF, whose own records' names begin with '.').
+  virtual bool names_are_programs() { return false; }
   // Appends the unit's publics; the records stay the reader's.
   virtual uint32_t publics(CUL_Pointer_List<Entry_Record> &out, const Section_List &sections);
   virtual CUL_Pointer_List<Line_Record> &line_records() = 0;

@@ -154,6 +154,13 @@ struct Block_Record {
   // function's own.
   uint16_t call_file = 0;
   uint32_t call_line = 0;
+  // An inlined call's function as its language shows it (with its parameter types), or none.
+  const char *display_name = nullptr;
+  // An inlined call of several pieces: where the call is entered, in the
+  // record's segment (each piece's record says it); 0 and 0 when the block
+  // is the call's one piece, entered at its start.
+  uint32_t entry_offset = 0;
+  uint8_t entry_given = 0;
 };
 
 // Whether RECORD is a block holding the code of an inlined call.

@@ -46,6 +46,14 @@ public:
     (void)value;
     return false;
   }
+  // The value the caller passed for the parameter of that key that the
+  // frame's function, a copy of its own, does not receive
+  // (DW_OP_GNU_parameter_ref).
+  virtual bool parameter_value(uint32_t key, uint32_t &value) {
+    (void)key;
+    (void)value;
+    return false;
+  }
 };
 
 // One piece of a value: where its bytes are.

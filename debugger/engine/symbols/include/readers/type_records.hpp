@@ -37,6 +37,7 @@ enum Debug_Type_Kind : uint32_t {
   type_subrange = 33,
   type_user_type = 35,
   type_formed_type = 37,
+  type_boolean = 40, // the twin's bool (twin_records.hpp)
 };
 
 // A number as the records store it; non_negative is 0 only for a negative signed value.
@@ -110,6 +111,10 @@ struct Nested_Type {
   const char *qualified_name = nullptr;
 };
 
+// Data-member flags: a static member; a static member whose value its class gives (VALUE,
+// VALUE_SIZE bytes, least significant first), with no storage.
+enum : uint32_t { member_static = 1, member_constant = 0x40 };
+
 struct Data_Member_Type {
   uint32_t kind = type_data_member;
   uint32_t flags = 0;
@@ -118,6 +123,14 @@ struct Data_Member_Type {
   Debug_Number offset;
   const char *name = nullptr;
   const char *second_name = nullptr;
+  const uint8_t *value = nullptr;
+  uint32_t value_size = 0;
+};
+
+// A bool of BYTE_SIZE bytes: false when they are all 0.
+struct Boolean_Type {
+  uint32_t kind = type_boolean;
+  uint32_t byte_size = 0;
 };
 
 // Kinds 9 and 13.

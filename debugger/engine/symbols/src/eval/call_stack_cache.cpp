@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+constexpr unsigned dwarf_ebp = 5;
+
+} // namespace
+
 Thread_Call_Stack::Thread_Call_Stack(Program_Thread *thread, Call_Stack_Source *source)
     : thread_(thread), source_(source) {}
 
@@ -69,6 +75,12 @@ void Thread_Call_Stack::add_frames(const Stack_Frame &frame, uint32_t index) {
     entry->frame_base = base;
     entry->frame_index = index;
     entry->registers = frame.registers();
+    // The variables the debug data places relative to EBP are read through
+    // the frame's own EBP: before its function's entry code has set it up
+    // (a breakpoint at its first instruction), that is still the caller's,
+    // not where the frame pointer will be.
+    if (entry->registers.unwound && entry->registers.has(dwarf_ebp))
+      entry->first_address = entry->registers.value[dwarf_ebp];
     if (!entry->registers.unwound) {
       // A frame of the chain of saved frame pointers: what the chain tells.
       entry->registers.set(5, first);

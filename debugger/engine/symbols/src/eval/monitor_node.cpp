@@ -7,7 +7,10 @@
 #include "eval/value_snapshot.hpp"
 #include "expression_tree_queries.hpp"
 
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +23,28 @@ int utf8_text_check(const IString &text) {
 }
 
 constexpr uint8_t java_language = 12;
+
+std::string_view trimmed_view(const IString &text) {
+  std::string_view view(text.data(), text.length());
+  const size_t first = view.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  return view.substr(first, view.find_last_not_of(' ') - first + 1);
+}
+
+IString trimmed(const IString &text) { return IString(std::string(trimmed_view(text))); }
+
+// A name alone: letters, digits and the signs names hold, not an expression.
+bool plain_name(const IString &text) {
+  const std::string_view name = trimmed_view(text);
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
+    return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$' && c != '#' &&
+        c != '@')
+      return false;
+  return true;
+}
 
 } // namespace
 
@@ -174,7 +199,12 @@ IString &Monitor_Node::pointee_expression(IString &result) {
   if (kind_ == nullptr || kind_->as_pointer() == nullptr || proxy == nullptr)
     return result;
   IString name;
-  full_name(name);
+  // A pointer that is a plain name is dereferenced as written (*bad), not as
+  // an expression in parentheses.
+  if (parent_ == nullptr && plain_name(label_))
+    name = trimmed(label_);
+  else
+    full_name(name);
   if (parent_ != nullptr)
     name = proxy->parenthesize(name);
   return result = proxy->pointee_full_name(expression_->type_result(), node_, name);

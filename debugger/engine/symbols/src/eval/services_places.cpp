@@ -2,6 +2,7 @@
 // holds in the frame of the call stack the variable belongs to, at the code
 // that frame stands at, with the frame's own registers.
 #include "cul/unsigned_bits.hpp"
+#include "dbgtwin/twin_records.hpp"
 #include "eval/call_stack_cache.hpp"
 #include "eval/evaluation_context.hpp"
 #include "eval/scope_node.hpp"
@@ -190,6 +191,7 @@ public:
     return found;
   }
   bool entry_value(const uint8_t *operations, uint32_t length, uint32_t &value) override;
+  bool parameter_value(uint32_t key, uint32_t &value) override;
   uint32_t link_distance() override { return distance_; }
 
   // The bytes of a register of the frame: a general register as the frame
@@ -209,6 +211,11 @@ public:
   const Call_Stack_Entry &entry() const { return entry_; }
 
 private:
+  // The value, in the caller's frame, of the parameter the call to this
+  // frame's function passes in register REGISTER (or named by KEY, with
+  // register named_parameter).
+  bool passed_value(uint8_t reg, uint32_t key, uint32_t &value);
+
   DbgContext context_;
   Thread_Call_Stack &stack_;
   const Call_Stack_Entry &entry_;
@@ -240,9 +247,18 @@ const Call_Site_Record *call_site_at(DbgContext context, const Call_Stack_Entry 
 
 bool Frame_Reads::entry_value(const uint8_t *operations, uint32_t length, uint32_t &value) {
   // The register the function was entered with, as its caller passed it.
-  if (length != 1 || operations[0] < 0x50 || operations[0] > 0x6f || depth_ >= deepest_entry_value)
+  if (length != 1 || operations[0] < 0x50 || operations[0] > 0x6f)
     return false;
-  const unsigned wanted = operations[0] - 0x50u;
+  return passed_value(uint8_t(operations[0] - 0x50u), 0, value);
+}
+
+bool Frame_Reads::parameter_value(uint32_t key, uint32_t &value) {
+  return passed_value(dbgtwin::records::named_parameter, key, value);
+}
+
+bool Frame_Reads::passed_value(uint8_t wanted, uint32_t key, uint32_t &value) {
+  if (depth_ >= deepest_entry_value)
+    return false;
   // The caller's innermost entry: the code the call was made from.
   uint32_t caller_index = index_ + 1;
   const uint32_t count = stack_.frame_count();
@@ -289,9 +305,10 @@ bool Frame_Reads::entry_value(const uint8_t *operations, uint32_t length, uint32
   const uint16_t parameters = fields.u16();
   for (uint16_t i = 0; i < parameters && !fields.failed; ++i) {
     const uint8_t reg = fields.u8();
+    const uint32_t named = reg == dbgtwin::records::named_parameter ? fields.u32() : 0;
     uint16_t value_length = 0;
     const uint8_t *value_operations = fields.expression(value_length);
-    if (reg == wanted && value_operations != nullptr)
+    if (reg == wanted && named == key && value_operations != nullptr)
       return evaluate_value(value_operations, value_length, in_caller, value);
   }
   return false;

@@ -145,6 +145,16 @@ uint8_t HLL_Reader::language() {
   if (fields_.symbol_length(head, count, position, length) != 0 || length < 2 ||
       uint64_t{position} + length > count || head[position] != 0x40)
     return language_;
+  // The twin's mark that the names are the program's, among the records after it.
+  for (uint32_t next = position + length, at = next, size = 0;
+       next < count && fields_.symbol_length(head, count, at, size) == 0 && size >= 1 &&
+       uint64_t{at} + size <= count;
+       next = at + size, at = next) {
+    if (head[at] == dbgtwin::records::program_names)
+      programs_names_ = true;
+    if (head[at] != 0xFF && head[at] != dbgtwin::records::program_names)
+      break;
+  }
   switch (head[position + 1]) {
   case 1:
     language_ = 2;
@@ -171,6 +181,11 @@ uint8_t HLL_Reader::language() {
     language_ = 0;
   }
   return language_;
+}
+
+bool HLL_Reader::names_are_programs() {
+  language();
+  return programs_names_;
 }
 
 uint32_t HLL_Reader::publics(CUL_Pointer_List<Entry_Record> &out, const Section_List &sections) {

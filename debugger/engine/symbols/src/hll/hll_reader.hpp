@@ -50,6 +50,7 @@ public:
   Reader_Type_Table *type_table() override;
   uint32_t reserved_query_19() override { return 0; }
   uint8_t language() override;
+  bool names_are_programs() override;
   uint32_t publics(CUL_Pointer_List<Entry_Record> &out, const Section_List &sections) override;
   CUL_Pointer_List<Line_Record> &line_records() override;
   CUL_Pointer_List<Segment_Range> &address_ranges() override;
@@ -77,6 +78,9 @@ private:
   // The name of the function-signature record at POSITION, which gives the
   // procedure record before it its display name; null when there is none.
   const char *signature_at(const Bytes_View &view, uint32_t position);
+  // Where the inlined call CALL is entered, from the inlined-entry record at
+  // POSITION when there is one.
+  void read_inlined_entry(const Bytes_View &view, uint32_t position, Block_Record &call);
   const char *pool_text(const IString &text);
   // {section number, offset} of a flat address through the image's sections; {0, 0} outside all.
   void map_flat(uint32_t address, uint32_t &section, uint32_t &offset);
@@ -145,6 +149,7 @@ private:
   HLL_String_Pool pool_;
   HLL_Fields fields_;
   uint8_t language_ = 0;
+  bool programs_names_ = false; // read with the language
   Debug_Info *companion_;
   std::unique_ptr<Reader_Type_Table> own_types_;
   Reader_Symbol_Node *top_ = nullptr;

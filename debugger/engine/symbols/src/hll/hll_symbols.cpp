@@ -69,6 +69,9 @@ void set_display_name(Reader_Symbol_Node *node, const char *name) {
   case symbol_procedure_2:
     static_cast<Procedure_2_Record *>(record)->display_name = name;
     break;
+  case symbol_block:
+    static_cast<Block_Record *>(record)->display_name = name;
+    break;
   default:
     break;
   }
@@ -419,6 +422,8 @@ Reader_Symbol_Node *HLL_Reader::read_symbols(Reader_Symbol_Node *parent, uint32_
         if (Reader_Symbol_Node *node = build_symbol(code, cursor, record, segment)) {
           if (const char *signature = signature_at(view, end))
             set_display_name(node, signature);
+          if (code == dbgtwin::records::inlined_call)
+            read_inlined_entry(view, end, *static_cast<Block_Record *>(node->record()));
           if (record_kind(node) == symbol_method)
             match_member_function(node);
           if (first == nullptr) {
@@ -452,6 +457,29 @@ Reader_Symbol_Node *HLL_Reader::read_symbols(Reader_Symbol_Node *parent, uint32_
   if (parent == nullptr)
     give_back(symbols_);
   return first;
+}
+
+void HLL_Reader::read_inlined_entry(const Bytes_View &view, uint32_t position, Block_Record &call) {
+  uint32_t length = 0;
+  if (fields_.symbol_length(view.bytes, view.length, position, length) != 0 || length < 2 ||
+      uint64_t{position} + length > view.length)
+    return;
+  // The call's signature comes before it.
+  if (view.bytes[position] == dbgtwin::records::function_signature) {
+    position += length;
+    if (fields_.symbol_length(view.bytes, view.length, position, length) != 0 || length < 2 ||
+        uint64_t{position} + length > view.length)
+      return;
+  }
+  if (view.bytes[position] != dbgtwin::records::inlined_entry)
+    return;
+  HLL_Cursor cursor{view.bytes, position + 1, position + length};
+  uint32_t segment = 0, offset = 0;
+  read_address(cursor, call.segment, segment, offset);
+  if (cursor.position != cursor.end || segment != call.segment)
+    return;
+  call.entry_offset = offset;
+  call.entry_given = 1;
 }
 
 Reader_Symbol_Node *HLL_Reader::find_symbol(Reader_Symbol_Node *start, uint32_t position) {

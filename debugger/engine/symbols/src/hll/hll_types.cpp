@@ -249,6 +249,32 @@ std::unique_ptr<Type_Record_Holder> HLL_Reader::build_type(uint8_t code, HLL_Cur
     f.name(cursor, 5, r.second_name);
     return accepted() ? holder_of(r) : nullptr;
   }
+  case dbgtwin::records::constant_member: {
+    Data_Member_Type r;
+    f.skip(cursor, 1);
+    r.flags = member_static | member_constant;
+    form_byte(r.form);
+    plain(r.member_type);
+    f.name(cursor, 5, r.name);
+    f.name(cursor, 5, r.second_name);
+    uint8_t size = 0;
+    f.u8(cursor, size);
+    if (size == 0 || f.skip(cursor, size) != 0)
+      return nullptr;
+    r.value_size = size;
+    r.value =
+        reinterpret_cast<const uint8_t *>(pool_.copy(cursor.bytes + cursor.position - size, size));
+    return accepted() ? holder_of(r) : nullptr;
+  }
+  case dbgtwin::records::boolean_type: {
+    Boolean_Type r;
+    f.skip(cursor, 1);
+    f.number(cursor, number);
+    if (number.non_negative == 0 || number.value == 0 || number.value > 8)
+      return nullptr;
+    r.byte_size = number.value;
+    return accepted() ? holder_of(r) : nullptr;
+  }
   case 0x48: {
     Single_Ref_Type r;
     f.skip(cursor, 1);

@@ -2,10 +2,12 @@
 
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"
+#include "idsl/code_patch.hpp"
 #include "idsl/debuggee_os.hpp"
 #include "idsl/exception_kind.hpp"
 #include "idsl/module.hpp"
 #include "idsl/module_address.hpp"
+#include "idsl/patch_manager.hpp"
 #include "idsl/process.hpp"
 #include "idsl/section.hpp"
 #include "idsl/thread.hpp"
@@ -17,6 +19,7 @@
 #include "program/module_debug_model.hpp"
 #include "program/program_thread.hpp"
 #include "readers/debug_records.hpp"
+#include "transport/request_queue.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -84,6 +87,25 @@ bool symbol_of_module(Module *module, const IString &name, Unsigned_Bits &addres
   image->find_symbols(symbols, name, case_sensitive, code_or_data);
   return first_symbol_address(module, symbols, address);
 }
+
+// The stop of a thread at the breakpoint it stands on, told on the queue
+// thread after the request that ran the program.
+class Stop_In_Place_Item : public Queue_Work_Item {
+public:
+  Stop_In_Place_Item(Process *process, Thread *thread) : process_(process), thread_(thread) {}
+  void execute() override {
+    const CUL_Pointer_List<Thread> &threads = process_->threads();
+    bool known = false;
+    for (uint32_t i = 0; i < threads.count() && !known; ++i)
+      known = threads.at(i) == thread_;
+    if (known && process_->has_pending_command() != 0)
+      process_->pending_command()->stopped_at_patch(thread_, 0);
+  }
+
+private:
+  Process *process_;
+  Thread *thread_;
+};
 
 } // namespace
 
@@ -304,10 +326,45 @@ bool Program_Process::reach_stop_in_place() {
       breakpoints_.begin(), breakpoints_.end(), [&](const std::unique_ptr<Planted_Breakpoint> &b) {
         return b->planted() && b->is_finished() == 0 && b->address() == pc;
       });
-  if (!waiting)
+  const bool held = !waiting && held_on_breakpoint(thread);
+  if (!waiting && !held)
     return false;
   process_->set_step_pending(nullptr);
+  // A breakpoint of the user's is reported to the request that ran the
+  // program: its stop is told once that request waits for it.
+  Request_Queue *queue = process_->os() == nullptr ? nullptr : process_->os()->dispatcher();
+  if (held && queue != nullptr) {
+    queue->queue_event(new Stop_In_Place_Item(process_, thread));
+    return true;
+  }
   process_->pending_command()->stopped_at_patch(thread, 0);
+  return true;
+}
+
+void Program_Process::note_start_stop() {
+  Thread *thread = process_ == nullptr ? nullptr : process_->current_thread();
+  for (Program_Thread *each : threads_)
+    if (thread != nullptr && each->is_for(thread) != 0)
+      each->note_start_stop();
+}
+
+bool Program_Process::held_on_breakpoint(Thread *thread) {
+  bool held = false;
+  for (Program_Thread *each : threads_)
+    if (each->is_for(thread) != 0) {
+      held = held || each->held_at_start();
+      each->leave_start();
+    }
+  Patch_Manager *patches = process_->patch_manager();
+  if (!held || patches == nullptr)
+    return false;
+  // The start-up stop lifted its own patch there; a breakpoint set since
+  // shares it.
+  Code_Patch *patch = patches->find(thread->current_pc());
+  if (patch == nullptr || patch->triggers().count() == 0)
+    return false;
+  if (patch->inserted() == 0)
+    patch->insert(0);
   return true;
 }
 
@@ -368,6 +425,13 @@ uint16_t Program_Process::run_type(uint8_t) { return run(); }
 
 Temporary_Breakpoint *Program_Process::run_to_address(const Unsigned_Bits &address) {
   return temporary_breakpoint(address);
+}
+
+Temporary_Breakpoint *Program_Process::run_to_start(const Unsigned_Bits &address) {
+  Temporary_Breakpoint *breakpoint = run_to_address(address);
+  if (breakpoint != nullptr)
+    breakpoint->add_listener(&start_listener_);
+  return breakpoint;
 }
 
 bool Program_Process::image_entry(const IString &name, Unsigned_Bits &address) {

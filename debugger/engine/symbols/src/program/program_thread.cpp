@@ -250,6 +250,10 @@ void Program_Thread::signaled(Thread *, uint32_t first, uint32_t second) {
 }
 
 void Program_Thread::process_stopped(Thread *) {
+  // Another thread's stop: this one ran too.
+  if (!reported_stop_)
+    held_at_start_ = false;
+  reported_stop_ = false;
   // A new stop: what was entered and gone to belongs to the last one.
   hidden_known_ = false;
   selected_frame_ = 0;
@@ -258,6 +262,9 @@ void Program_Thread::process_stopped(Thread *) {
 }
 
 void Program_Thread::stopped_for_report(Thread *) {
+  held_at_start_ = start_reached_;
+  start_reached_ = false;
+  reported_stop_ = true;
   for (size_t i = 0; i < listeners_.size(); ++i)
     listeners_[i]->stopped(this, pending_events_);
   pending_events_.clear();

@@ -23,6 +23,9 @@ struct FeParserContext {
   bool inConditional = false;
   // The function an expression is read in, which `__FUNCTION__` names; empty outside one.
   std::string functionName;
+  // Set by an embedding that reads standard C++ (a debugger's of a program g++ built): the
+  // comparisons and logical operators give bool ('b'), not int.
+  bool standardBool = false;
 };
 FeParserContext &feParserContext();
 

@@ -517,6 +517,8 @@ inline constexpr uint8_t kFeSignedMod = '?';
 inline constexpr uint8_t kFeUnsignedMod = '@';
 
 FeBuiltinType *feBuiltinType(char letter, uint8_t modifier = 0);
+// The type of a truth value: bool where the parser context asks for standard C++'s, else int.
+FeBuiltinType *feTruthType();
 FeBuiltinType *feBuiltinTypeForSpecifiers(int typeKind, int sizeKind, int signKind,
                                           char defaultLetter = 'i');
 FeBuiltinType *feBuiltinTypeForToken(int kind);

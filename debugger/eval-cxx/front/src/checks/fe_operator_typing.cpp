@@ -184,7 +184,7 @@ void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType
     FeType *a = feUnqualified(static_cast<FeDerivedType *>(feUnqualified(l))->base);
     FeType *b = feUnqualified(static_cast<FeDerivedType *>(feUnqualified(r))->base);
     if (a == b || a->isVoid() || b->isVoid()) {
-      result->type = feBuiltinType('i');
+      result->type = feTruthType();
       return;
     }
     t = feCommonPointerType(l, r);
@@ -210,7 +210,7 @@ void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType
       return;
     }
     if (result->type)
-      result->type = feBuiltinType('i');
+      result->type = feTruthType();
   }
   noReading(result, node);
 }
@@ -342,7 +342,7 @@ void FeNotEqualExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeTyp
 namespace {
 void logicalReading(FeExpr *result, FeBinaryExpr &node, FeType *l, FeType *r) {
   if (scalar(l) && scalar(r))
-    result->type = feBuiltinType('i');
+    result->type = feTruthType();
   noReading(result, node);
 }
 } // namespace

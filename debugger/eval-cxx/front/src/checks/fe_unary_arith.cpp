@@ -119,7 +119,7 @@ bool FeUnaryArithExpr::checkOperand(uint32_t) {
         (feFrontState().functionStates & (kFeFunctionInSelection | kFeFunctionInIteration)))
       feReportAtNode(*this, 3131);
     if (t->isPointer() || t->isMemberPointer() || (k & kFeKindArithmeticOrEnumMask)) {
-      type = feBuiltinType('i');
+      type = feTruthType();
       return true;
     }
     return toInt();

@@ -6,10 +6,21 @@
 
 namespace orx::fe {
 
+namespace {
+
+// The callee as written, for the message that refuses the call.
+std::string calleeText(const FeCallExpr &call) {
+  if (const auto *name = dynamic_cast<const FeNameExpr *>(call.operand); name && name->spelling)
+    return name->spelling;
+  return "a function";
+}
+
+} // namespace
+
 bool FeCallExpr::check(uint32_t, FeExpr *&) {
   if (flags & kFeExprChecked)
     return true;
-  feReportAtNode(*this, 3348);
+  feReportAtNode(*this, 3348, calleeText(*this).c_str());
   return false;
 }
 

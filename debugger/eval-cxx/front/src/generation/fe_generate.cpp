@@ -36,7 +36,7 @@ bool isValueMode(uint32_t mode) { return mode == 1 || mode == 2 || mode == 5; }
 FeOperandDesc *emptyDesc() { return std::make_unique<FeOperandDesc>().release(); }
 
 // "&&" and "||" evaluate their right operand only when the left one does not decide, and
-// push the int 0 or 1 whatever the mode.
+// push the truth value 0 or 1 whatever the mode.
 void generateLogical(FeExpr &left, FeExpr &right, bool isAnd) {
   FeEvalSteps *s = feEvalSteps();
   if (!s)
@@ -48,7 +48,8 @@ void generateLogical(FeExpr &left, FeExpr &right, bool isAnd) {
     right.generate(1);
     result = !s->valueOnStackIsZero();
   }
-  s->genLoadIntegralConstant(result ? 1 : 0, 0, feBuiltinType('i'), 4);
+  FeType *truth = feTruthType();
+  s->genLoadIntegralConstant(result ? 1 : 0, 0, truth, truth->size());
 }
 
 } // namespace

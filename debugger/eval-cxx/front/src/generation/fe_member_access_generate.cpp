@@ -24,16 +24,19 @@ int32_t memberOffset(const FeMemberAccessExpr &node) {
   return n ? static_cast<int32_t>(n->word) : 0;
 }
 
-// A bit-field's place in its unit: the width in the low byte, the bit offset above; 0 for other
-// members.
+// A bit-field's place in its unit: the width in the low byte, the bit offset above, bit 24 an
+// unsigned field, bit 25 a bool's; 0 for other members.
 uint32_t fieldLayout(const FeMemberAccessExpr &node) {
   const FeNameExpr *n = memberName(node);
   if (!n || !n->decl || n->decl->bitWidth() < 0)
     return 0;
   const auto *member = dynamic_cast<const FeMemberVarDecl *>(n->decl);
   const uint32_t unsignedField = member && member->bitUnsigned() ? 0x1000000u : 0u;
+  const auto *builtin = dynamic_cast<const FeBuiltinType *>(
+      n->decl->type != nullptr ? feUnqualified(n->decl->type) : nullptr);
+  const uint32_t boolField = builtin != nullptr && builtin->letter() == 'b' ? 0x2000000u : 0u;
   return static_cast<uint32_t>(n->decl->bitWidth()) |
-         (static_cast<uint32_t>(n->decl->bitOffset()) << 8) | unsignedField;
+         (static_cast<uint32_t>(n->decl->bitOffset()) << 8) | unsignedField | boolField;
 }
 
 void offsetPushAndAdd(const FeMemberAccessExpr &node) {

@@ -39,6 +39,8 @@ uint32_t sizeClassOf(char letter) {
     return 0x20;
   case 'r':
     return 0x40;
+  case 'b':
+    return 0x03;
   default:
     return 0;
   }
@@ -63,7 +65,7 @@ FeBuiltinType::FeBuiltinType(char l, uint8_t m) : letter_(l), modifier_(m) {
     flagByte_ |= 1;
   if (m == kFeSignedMod)
     kindWord |= kFeKindSigned;
-  else if (m == kFeUnsignedMod)
+  else if (m == kFeUnsignedMod || l == 'b') // bool holds 0 and 1 only
     kindWord |= kFeKindUnsigned;
 }
 
@@ -93,7 +95,11 @@ bool FeType::isUnsignedType() const {
   return (sc & 0x0e) && (k & kFeKindUnsigned);
 }
 
+FeBuiltinType *feTruthType() { return feBuiltinType(feParserContext().standardBool ? 'b' : 'i'); }
+
 FeBuiltinType *feBuiltinType(char letter, uint8_t modifier) {
+  if (letter == 'b')
+    modifier = 0;
   if (modifier == kFeSignedMod &&
       (letter == 'i' || letter == 's' || letter == 't' || letter == 'l' || letter == 'L'))
     modifier = 0;
@@ -181,6 +187,8 @@ int64_t FeBuiltinType::convertInteger(int64_t value) const {
     return uns ? static_cast<int64_t>(static_cast<uint32_t>(u)) : value;
   case 'w':
     return feUnsignedShortType()->convertInteger(value);
+  case 'b':
+    return value != 0;
   default:
     return value;
   }
@@ -195,6 +203,8 @@ long double FeBuiltinType::convertFloating(long double value) const {
     return value;
   if (letter_ == 'w')
     return feUnsignedShortType()->convertFloating(value);
+  if (letter_ == 'b')
+    return value != 0 ? 1 : 0;
   std::fenv_t env;
   std::feholdexcept(&env);
   const long double t = std::trunc(value);
@@ -337,7 +347,7 @@ FeType *feUsualArithmeticType(FeType *a, FeType *b, const FeSrcPos &position) {
         result = feBuiltinType('f');
       else {
         for (auto [l, m] : {std::pair<char *, uint8_t *>{&la, &ma}, {&lb, &mb}})
-          if (*l == 's' || *l == 't' || *l == 'c') {
+          if (*l == 's' || *l == 't' || *l == 'c' || *l == 'b') {
             *l = 'i';
             *m = 0;
           }

@@ -189,6 +189,9 @@ FeType *decode(Reader &r, FeScope *scope, bool scopeOnly, uint8_t modifier, int 
   case 'r':
     ++r.at;
     return feBuiltinType(c, modifier);
+  case 'b':
+    ++r.at;
+    return feBuiltinType('b');
   case 'w':
     ++r.at;
     return feBuiltinType('w');

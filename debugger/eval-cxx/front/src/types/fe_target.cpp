@@ -19,6 +19,8 @@ int typeIndex(char letter) {
   switch (letter) {
   case 'v':
     return 0;
+  case 'b': // bool, one byte
+    return 1;
   case 'c':
     return 2;
   case 's':

@@ -233,6 +233,9 @@ void fePrintBuiltin(char letter, uint8_t modifier, FeStrBuf &prefix) {
   case 'A':
     prefix.append(feMessageText(3035));
     break;
+  case 'b':
+    prefix.append("bool");
+    break;
   case 'L':
     appendSpelling(prefix, 59);
     break;

@@ -41,6 +41,10 @@ public:
   const CUL_Byte_List &allowed_actions() const override { return allowed_actions_; }
 
   uint32_t chance() const { return chance_; }
+  // The Linux signal the program received for this kind, as Linux names it
+  // ("SIGSEGV (Segmentation fault)"); empty when no signal stands for it, or
+  // the kind is named after its signal already.
+  IString host_signal_text() const;
 
 private:
   uint8_t default_action_;

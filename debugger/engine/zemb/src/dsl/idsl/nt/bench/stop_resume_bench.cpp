@@ -9,66 +9,37 @@
 // Each reports the engine's and gdb's hits (steps) a second, their ratio
 // (engine over gdb) and the engine process's CPU time over the wall time
 // while the program ran (cpu_per_wall). gdb's start-up and the program's own
-// run are taken out by a run of gdb without the breakpoint.
+// run are taken out by a run of gdb without the breakpoint. The two judged
+// hits (condition, hit count) also report the CPU time a hit, user and
+// system, of the engine with its qemu-i386 against gdb with its qemu-i386
+// (the same difference of two runs), and every run the share of time the
+// processors this process may run on were idle.
 //
 // Usage: stop_resume_bench [--load] [benchmark options] (ORX_BIN_DIR names
 // the folder of the debuggees). With --load, stress-ng keeps twice the
-// machine's cores busy while it runs. With --benchmark_repetitions=N, each
-// benchmark's line at the end says in how many of the N runs the engine
-// made at least twice gdb's rate.
+// allowed cores busy while it runs (taskset chooses them). At the end each
+// run's wall ratio, CPU a hit and idle share are printed, and for each
+// benchmark in how many runs the engine made at least twice gdb's rate and
+// took at most half its CPU time a hit. The exit status is 1 when the CPU
+// goal is not met in 9 of 10 runs.
 //
-// Measured on the development machine (15 cores, shared, load 4 to 10), six
-// runs each, three of them turn about with the engine and platform libraries
-// as they were before the block reads and the hand-overs cut ("before");
-// gdb's own rate moves by half between runs, the engine's with the load:
-//   condition   engine 3,110-3,770 hits/s, ratio 1.28-1.98 (median 1.87)
-//               (before: 2,360-3,200 hits/s, ratio 1.30-2.13)
-//   hit count   engine 3,450-5,240 hits/s, ratio 1.65-2.02 (median 1.73)
-//               (before: 3,040-5,540 hits/s, ratio 1.70-1.86)
-//   line steps  engine 2,320-3,970 steps/s, ratio 1.96-2.79 (median 2.12)
-//               (before: 1,490-3,730 steps/s, ratio 1.21-2.04, median 1.58)
-// The two condition runs below 1.5 are runs where gdb's rate rose to 2,500
-// hits/s; the engine's stayed.
-// With --load (stress-ng on 30 workers, 15 cores, other builds beside it)
-// and ten repetitions, once the continue no longer woke the connection
-// thread: condition 5.1-13.1 times gdb (engine 1,180-4,460 hits/s, gdb
-// 200-640), hit count 4.1-14.3, line steps 0.97-13.4 (9 of 10 at least 2;
-// the one below is a run where gdb's steps came to 1,520/s, measured as the
-// difference of two runs of it under that load).
-// The debug thread waiting for the next event reads the stop from the stub
-// itself: a judged hit is carried out on that one thread, from the stop to
-// the continue; the continue leaves the connection thread asleep, so that
-// it does not take the link the debug thread is about to wait on.
 // A judged hit is one stop of the stub: the breakpoint's instruction (f's
 // load of total) is carried out in place, not stepped, and the stub keeps
 // the breakpoint. It takes five packets (g, the argument's m, the load's m,
-// one G for edx and eip, c), a hit counted four; gdb makes two stops with
-// eight. qemu-i386's own work for a stop, about 0.1 ms beyond a packet's, is
-// the same under gdb. A line step over dbg_calls' loop takes one stop and
-// 5.5 packets (gdb: 3.5 stops, some 10 packets): the frame walk's read of
-// the saved frame pointer brings the 64 bytes around it, so the loop
-// counter and the stack the push writes take no packet of their own; the
-// push, add and compare of the loop are carried out in place, what they
-// store is not read again, their registers reach the stub in one G just
-// before it runs, no code is read again, no breakpoint planted or lifted
-// once the loop has gone round. The step request runs on the front end's
-// thread and the reply goes from the debug thread that saw the stop: two
-// hand-overs between threads a step (the GO and the reply), not four, 9.1
-// thread waits a step instead of 12.1.
-// On a virtual machine most of a packet's time was the debug thread's own
-// wake-up from an idle processor, twice a packet (the stub's
-// acknowledgement, then its answer) and twice a stop: the waits for the
-// stub look again for 300 us before they sleep, while the processors have
-// idle time. Ten runs in turns with the build before, on cores 11-13 of 15
-// at load 1.2 to 3.3: condition 2.60 to 3.06 times gdb (10 of 10 at least
-// 2; engine 4,730 to 5,770 hits/s at a core) against 1.66 to 2.11 (1 of 10;
-// 3,130 to 3,880 hits/s at 0.38 of a core); at load 8.6 to 15.4, 2.60 to
-// 2.95 (10 of 10) against 1.51 to 2.18 (2 of 10); at load 17 to 22, where the
-// processors are seldom idle and it sleeps at once, the two builds' rates
-// are alike (1.69 to 2.93 against 1.58 to 1.98), and at load 27 to 36,
-// where a look held up by another thread ends looking again for a while
-// (1.56 to 2.20 against 1.85 to 2.18). A false hit at a nop
-// takes three packets: the continue names the next Eip (c ADDR).
+// a P for edx, c ADDR), a hit counted four; gdb makes two stops with eight.
+// Each packet is two switches between the engine's debug thread and the
+// emulator's thread, which share one processor while the debug thread waits
+// in place (on two, each hand-over woke an idle processor, and the engine
+// with its emulator took 0.55 to 0.65 of gdb's CPU time a hit).
+// Ten condition runs each on four of the development machine's 15 cores:
+//   cores idle          CPU a hit 0.27-0.44 of gdb's (engine 150-165 us,
+//                       gdb 354-585 us), wall 2.32-3.84 times, idle 13-76%
+//   cores busy (others) CPU a hit 0.46-0.48 (153-166 us against 326-359 us),
+//                       wall 2.30-2.61 times, idle 0%
+//   stress-ng (--load)  CPU a hit 0.48-0.54, median 0.50, 4 of 10 at most
+//                       0.5 (158-178 us against 316-357 us), wall 3.01-5.86
+// The emulator's part is 102-126 us of it: about a third its code cache
+// flushed and refilled at every stop, the rest its four calls a packet.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
@@ -83,8 +54,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -126,12 +97,125 @@ std::string debuggee(const std::string &name) {
 
 std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
 
-// The process's own CPU seconds, user and system.
-double cpu_seconds() {
+// CPU seconds, user and system, of this process (RUSAGE_SELF) or of its
+// children waited for (RUSAGE_CHILDREN).
+double cpu_seconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The fields after a /proc/PID/stat line's name (which may hold anything).
+std::vector<std::string> stat_fields(const std::string &line) {
+  std::vector<std::string> fields;
+  const size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos)
+    return fields;
+  std::string field;
+  for (size_t at = name_end + 1; at <= line.size(); ++at) {
+    if (at == line.size() || line[at] == ' ' || line[at] == '\n') {
+      if (!field.empty())
+        fields.push_back(field);
+      field.clear();
+    } else {
+      field.push_back(line[at]);
+    }
+  }
+  return fields;
+}
+
+// stress-ng, when --load started it.
+pid_t load_pid = 0;
+
+// CPU seconds, user and system, of the processes this one started that
+// still run (the engine's qemu-i386; not stress-ng), from /proc.
+double running_children_cpu_seconds() {
+  std::map<long, long> parent;
+  std::map<long, double> cpu;
+  const double ticks = double(sysconf(_SC_CLK_TCK));
+  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    FILE *file = std::fopen((entry.path() / "stat").c_str(), "r");
+    if (file == nullptr)
+      continue;
+    char line[1024];
+    const size_t n = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    // After the name: state, ppid, ... utime and stime are the 12th and 13th.
+    const std::vector<std::string> fields = stat_fields(std::string(line, n));
+    if (fields.size() < 13)
+      continue;
+    const long pid = std::stol(name);
+    parent[pid] = std::stol(fields[1]);
+    cpu[pid] = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+  }
+  double sum = 0;
+  for (const auto &[pid, seconds] : cpu) {
+    if (pid == load_pid)
+      continue;
+    for (long p = parent[pid], depth = 0; p > 1 && p != load_pid && depth < 32;
+         p = parent[p], ++depth)
+      if (p == getpid()) {
+        sum += seconds;
+        break;
+      }
+  }
+  return sum;
+}
+
+// The idle and total ticks of the processors this process may run on
+// (cpuN lines of /proc/stat; idle and iowait are the fourth and fifth).
+struct Processor_Ticks {
+  double idle = 0, total = 0;
+};
+
+Processor_Ticks processor_ticks() {
+  Processor_Ticks ticks;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    return ticks;
+  FILE *file = std::fopen("/proc/stat", "r");
+  if (file == nullptr)
+    return ticks;
+  char line[1024];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    int cpu = -1, used = 0;
+    if (std::sscanf(line, "cpu%d%n", &cpu, &used) != 1 || cpu < 0 || cpu >= CPU_SETSIZE ||
+        !CPU_ISSET(cpu, &allowed))
+      continue;
+    const char *p = line + used;
+    for (int field = 1;; ++field) {
+      char *end = nullptr;
+      const double value = std::strtod(p, &end);
+      if (end == p)
+        break;
+      p = end;
+      ticks.total += value;
+      if (field == 4 || field == 5)
+        ticks.idle += value;
+    }
+  }
+  std::fclose(file);
+  return ticks;
+}
+
+// The share of the allowed processors' time they were idle since START.
+double idle_share_since(const Processor_Ticks &start) {
+  const Processor_Ticks now = processor_ticks();
+  const double total = now.total - start.total;
+  return total > 0 ? (now.idle - start.idle) / total : 0;
+}
+
+unsigned allowed_processors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    return std::max(1u, std::thread::hardware_concurrency());
+  return unsigned(std::max(1, CPU_COUNT(&allowed)));
 }
 
 double since(Clock::time_point start) {
@@ -253,8 +337,10 @@ private:
 };
 
 // The seconds gdb takes over ELF under qemu-i386 -g with COMMANDS (its -ex
-// options), and what it printed.
-double gdb_seconds(const std::string &elf, const std::string &commands, std::string *text) {
+// options), and what it printed; *CPU is what gdb, its qemu-i386 and the
+// shell that starts them took of the processors (user and system).
+double gdb_seconds(const std::string &elf, const std::string &commands, std::string *text,
+                   double *cpu = nullptr) {
   const std::string socket =
       (std::filesystem::temp_directory_path() / ("stop_resume_gdb_" + std::to_string(getpid())))
           .string();
@@ -262,52 +348,83 @@ double gdb_seconds(const std::string &elf, const std::string &commands, std::str
   const std::string started = "qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(elf) +
                               " >/dev/null 2>&1 & q=$!; " + "while [ ! -S " + in_quotes(socket) +
                               " ] && kill -0 $q 2>/dev/null; do sleep 0.01; done; ";
+  const double children = cpu_seconds(RUSAGE_CHILDREN);
   const auto start = Clock::now();
   *text = output_of(started + "gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " +
                     socket + "' " + commands + " -ex kill " + in_quotes(elf) +
                     " 2>&1; kill $q 2>/dev/null; wait $q");
   const double seconds = since(start);
+  if (cpu != nullptr)
+    *cpu = cpu_seconds(RUSAGE_CHILDREN) - children;
   std::remove(socket.c_str());
   return seconds;
 }
 
 // gdb's rate: COUNT over the seconds COMMANDS take beyond gdb running the
-// program to its end without them. 0 when gdb's output lacks EXPECTED.
+// program to its end without them, and likewise the CPU seconds a hit
+// (*CPU_A_HIT). 0 when gdb's output lacks EXPECTED.
 double gdb_rate(const std::string &elf, const std::string &commands, const std::string &expected,
-                uint32_t count) {
+                uint32_t count, double *cpu_a_hit) {
   std::string text;
-  const double with = gdb_seconds(elf, commands, &text);
+  double cpu_with = 0, cpu_without = 0;
+  const double with = gdb_seconds(elf, commands, &text, &cpu_with);
+  *cpu_a_hit = 0;
   if (text.find(expected) == std::string::npos) {
     std::fprintf(stderr, "gdb said:\n%s\n", text.c_str());
     return 0;
   }
   std::string plain;
-  const double without = gdb_seconds(elf, "-ex continue", &plain);
+  const double without = gdb_seconds(elf, "-ex continue", &plain, &cpu_without);
+  if (cpu_with > cpu_without)
+    *cpu_a_hit = (cpu_with - cpu_without) / count;
   return with > without ? double(count) / (with - without) : 0;
 }
 
-// Each benchmark's ratios, run by run, for the summary.
-std::map<std::string, std::vector<double>> &ratios() {
-  static std::map<std::string, std::vector<double>> kept;
+// A judged hit may cost at most this share of gdb's CPU time a hit, in at
+// least nine runs of ten.
+constexpr double cpu_goal = 0.5;
+
+// One run's figures, for the summary.
+struct Run {
+  double wall_ratio = 0;   // the engine's rate over gdb's
+  double cpu_ratio = 0;    // CPU a hit, engine and its emulator over gdb and its own; 0: none
+  double engine_cpu = 0;   // seconds a hit, the emulator's included
+  double emulator_cpu = 0; // seconds a hit
+  double gdb_cpu = 0;      // seconds a hit
+  double idle_share = 0;   // of the allowed processors' time, over the run
+};
+
+std::map<std::string, std::vector<Run>> &runs() {
+  static std::map<std::string, std::vector<Run>> kept;
   return kept;
 }
 
-void report(benchmark::State &state, const std::string &name, double engine_rate,
-            double gdb_rate, double cpu_per_wall) {
-  ratios()[name].push_back(gdb_rate > 0 ? engine_rate / gdb_rate : 0);
+void report(benchmark::State &state, const std::string &name, double engine_rate, double gdb_rate,
+            double cpu_per_wall, Run run) {
+  run.wall_ratio = gdb_rate > 0 ? engine_rate / gdb_rate : 0;
+  if (run.engine_cpu > 0 && run.gdb_cpu > 0)
+    run.cpu_ratio = run.engine_cpu / run.gdb_cpu;
+  runs()[name].push_back(run);
   state.counters["engine_per_s"] = engine_rate;
   state.counters["gdb_per_s"] = gdb_rate;
-  state.counters["engine_over_gdb"] = gdb_rate > 0 ? engine_rate / gdb_rate : 0;
+  state.counters["engine_over_gdb"] = run.wall_ratio;
   state.counters["cpu_per_wall"] = cpu_per_wall;
+  if (run.cpu_ratio > 0) {
+    state.counters["engine_cpu_us"] = run.engine_cpu * 1e6;
+    state.counters["gdb_cpu_us"] = run.gdb_cpu * 1e6;
+    state.counters["cpu_over_gdb"] = run.cpu_ratio;
+  }
+  state.counters["idle_share"] = run.idle_share;
 }
 
 // One stop at f, from a condition (CONDITION) or a hit count (FROM), judged
 // at each of the 20,000 calls.
-void one_stop_at_f(benchmark::State &state, const std::string &name,
-                   const std::string &condition, uint32_t from,
-                   const std::string &gdb_commands) {
+void one_stop_at_f(benchmark::State &state, const std::string &name, const std::string &condition,
+                   uint32_t from, const std::string &gdb_commands) {
   for (auto _ : state) {
     double engine_rate = 0, cpu_per_wall = 0;
+    Run run;
+    Processor_Ticks ticks;
     {
       Engine_Session session("dbg_calls");
       if (std::string error = session.start("dbg_calls.c"); !error.empty()) {
@@ -319,20 +436,29 @@ void one_stop_at_f(benchmark::State &state, const std::string &name,
         state.SkipWithError("the breakpoint was refused");
         return;
       }
+      ticks = processor_ticks();
+      const double emulator = running_children_cpu_seconds();
       const double cpu = cpu_seconds();
       const auto start = Clock::now();
       const uint32_t hit = session.go(5);
       const double wall = since(start);
+      const double used = cpu_seconds() - cpu;
+      // The emulator is stopped at f: what it took is all in.
+      const double emulator_used = running_children_cpu_seconds() - emulator;
       if (hit != breakpoint) {
         state.SkipWithError("the program did not stop at f");
         return;
       }
       engine_rate = calls / wall;
-      cpu_per_wall = (cpu_seconds() - cpu) / wall;
+      cpu_per_wall = used / wall;
+      run.engine_cpu = (used + emulator_used) / calls;
+      run.emulator_cpu = emulator_used / calls;
       state.SetIterationTime(wall);
     }
-    const double gdb = gdb_rate(debuggee("dbg_calls"), gdb_commands, "i=19999", calls);
-    report(state, name, engine_rate, gdb, cpu_per_wall);
+    const double gdb =
+        gdb_rate(debuggee("dbg_calls"), gdb_commands, "i=19999", calls, &run.gdb_cpu);
+    run.idle_share = idle_share_since(ticks);
+    report(state, name, engine_rate, gdb, cpu_per_wall, run);
   }
 }
 
@@ -347,6 +473,7 @@ void BM_hit_count(benchmark::State &state) {
 void BM_line_steps(benchmark::State &state) {
   for (auto _ : state) {
     double engine_rate = 0, cpu_per_wall = 0;
+    const Processor_Ticks ticks = processor_ticks();
     {
       Engine_Session session("dbg_calls");
       if (std::string error = session.start("dbg_calls.c"); !error.empty()) {
@@ -377,7 +504,9 @@ void BM_line_steps(benchmark::State &state) {
     std::string plain;
     const double without = gdb_seconds(debuggee("dbg_calls"), to_call + " -ex 'print i'", &plain);
     const double gdb = with > without ? line_steps / (with - without) : 0;
-    report(state, "line steps", engine_rate, gdb, cpu_per_wall);
+    Run run;
+    run.idle_share = idle_share_since(ticks);
+    report(state, "line steps", engine_rate, gdb, cpu_per_wall, run);
   }
 }
 
@@ -412,12 +541,12 @@ BENCHMARK(BM_hit_count)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_line_steps)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_idle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// stress-ng on twice the cores, in a process group of its own; 0 when it
-// does not start.
+// stress-ng on twice the cores this process may run on (its workers inherit
+// them), in a process group of its own; 0 when it does not start.
 pid_t start_load() {
-  const std::string workers = std::to_string(2 * std::max(1u, std::thread::hardware_concurrency()));
-  const char *words[] = {"stress-ng", "--cpu", workers.c_str(), "--timeout", "0", "--quiet",
-                         nullptr};
+  const std::string workers = std::to_string(2 * allowed_processors());
+  const char *words[] = {"stress-ng", "--cpu",   workers.c_str(), "--timeout",
+                         "0",         "--quiet", nullptr};
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -459,7 +588,7 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 2;
   pid_t load = 0;
-  if (loaded && (load = start_load()) == 0) {
+  if (loaded && (load_pid = load = start_load()) == 0) {
     std::fprintf(stderr, "stop_resume_bench: stress-ng does not start (Debian package "
                          "stress-ng)\n");
     return 2;
@@ -467,18 +596,47 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   stop_load(load);
   benchmark::Shutdown();
-  for (auto &[name, runs] : ratios()) {
-    std::vector<double> sorted = runs;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t twice = size_t(std::count_if(runs.begin(), runs.end(),
-                                              [](double r) { return r >= 2.0; }));
-    // An even count's median is the mean of the middle two.
-    const size_t mid = sorted.size() / 2;
-    const double median =
-        sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2.0;
+  // An even count's median is the mean of the middle two.
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+  };
+  bool goal_met = true;
+  for (auto &[name, kept] : runs()) {
+    std::vector<double> walls, cpus;
+    size_t twice = 0, cheap = 0, judged = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const Run &run = kept[i];
+      walls.push_back(run.wall_ratio);
+      twice += run.wall_ratio >= 2.0;
+      std::printf("%s, run %zu: wall %.2f times gdb's rate", name.c_str(), i + 1, run.wall_ratio);
+      if (run.cpu_ratio > 0) {
+        ++judged;
+        cpus.push_back(run.cpu_ratio);
+        const bool met = run.cpu_ratio <= cpu_goal;
+        cheap += met;
+        std::printf(", CPU a hit %.2f of gdb's (%.0f us, the emulator's %.0f, against %.0f us)%s",
+                    run.cpu_ratio, run.engine_cpu * 1e6, run.emulator_cpu * 1e6, run.gdb_cpu * 1e6,
+                    met ? "" : ", goal not met");
+      }
+      std::printf(", processors idle %.0f%% of the run\n", 100 * run.idle_share);
+    }
     std::printf("%s: engine/gdb median %.2f (runs %.2f to %.2f), at least 2 in %zu of %zu%s\n",
-                name.c_str(), median, sorted.front(), sorted.back(), twice,
-                runs.size(), loaded ? ", loaded" : "");
+                name.c_str(), median(walls), *std::min_element(walls.begin(), walls.end()),
+                *std::max_element(walls.begin(), walls.end()), twice, kept.size(),
+                loaded ? ", loaded" : "");
+    if (judged == 0)
+      continue;
+    std::printf("%s: CPU a hit median %.2f of gdb's (runs %.2f to %.2f), at most %.1f in %zu "
+                "of %zu%s\n",
+                name.c_str(), median(cpus), *std::min_element(cpus.begin(), cpus.end()),
+                *std::max_element(cpus.begin(), cpus.end()), cpu_goal, cheap, kept.size(),
+                loaded ? ", loaded" : "");
+    // The goal: nine runs in ten (a run whose gdb figure went missing fails).
+    goal_met = goal_met && 10 * cheap >= 9 * kept.size();
   }
-  return 0;
+  if (!goal_met)
+    std::printf("stop_resume_bench: the CPU goal is not met\n");
+  return goal_met ? 0 : 1;
 }

@@ -24,6 +24,8 @@ constexpr uint32_t create_process_failed = 30;
 constexpr uint32_t create_thread_failed = 32;
 constexpr uint32_t not_an_executable = 34;
 constexpr uint32_t attach_failed = 35;
+// The platform runs programs under qemu-i386: one running without it cannot be attached to.
+constexpr uint32_t attach_not_supported = 270;
 
 constexpr DWORD failed_thread_exit_code = 1;
 
@@ -94,7 +96,8 @@ DWORD WINAPI NT_Debug_Thread::attach_procedure(LPVOID self) {
   if (thread->closing_.load())
     return failed_thread_exit_code;
   if (thread->process_id_ == GetCurrentProcessId() || !DebugActiveProcess(thread->process_id_)) {
-    thread->report_failure(attach_failed);
+    thread->report_failure(GetLastError() == ERROR_NOT_SUPPORTED ? attach_not_supported
+                                                                  : attach_failed);
     return failed_thread_exit_code;
   }
   thread->report_started();

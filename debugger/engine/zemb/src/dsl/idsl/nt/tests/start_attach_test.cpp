@@ -202,6 +202,17 @@ TEST(Attach, ARefusedAttachReports35) {
   EXPECT_EQ(attaches[0].argument("pid"), "4000123");
 }
 
+// A running program the platform cannot attach to (it debugs the programs it
+// starts under qemu-i386) is told with its own message, not as a refusal.
+TEST(Attach, AnAttachThePlatformDoesNotSupportReports270) {
+  Scripted_Services s;
+  s.os().attach(description("4000124", "PROG"), 0);
+  s.queue().take()->execute();
+  ASSERT_EQ(s.listener().calls.size(), 1u);
+  EXPECT_EQ(s.listener().calls[0].text, "failed 1 1 " + s.message(270));
+  EXPECT_NE(s.message(270).find("qemu-i386"), std::string::npos);
+}
+
 TEST(Attach, TheIdIsTheLeadingDigitsAndTheNameIsLookedUp) {
   Scripted_Services s;
   win32::script::install(script_for("", 12));
