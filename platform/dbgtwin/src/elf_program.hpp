@@ -51,6 +51,10 @@ public:
   const std::vector<Elf_Section> &sections() const { return sections_; }
   // Defined functions and objects of the symbol table.
   const std::vector<Elf_Symbol> &symbols() const { return symbols_; }
+  // Lets go of the pages of the file read so far, which stay in the file's cache: a large
+  // program's DWARF is not all held at once, each unit's read again only where another
+  // unit's records need it.
+  void forget_pages() const;
 
 private:
   Elf_Program() = default;
@@ -60,6 +64,8 @@ private:
   void read_symbols_of(uint32_t table_type);
 
   int fd_ = -1;
+  void *image_ = nullptr; // the file, mapped read-only, when it could be
+  size_t image_size_ = 0;
   Elf *elf_ = nullptr;
   Dwarf *dwarf_ = nullptr;
   uint32_t entry_ = 0;
