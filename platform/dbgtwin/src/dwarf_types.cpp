@@ -314,7 +314,7 @@ size_t aggregate_kind(int tag) {
 } // namespace
 
 Structure_Definitions::Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
-                                             const std::function<void()> &after_unit) {
+                                             const std::function<void(Dwarf_Off)> &after_unit) {
   Dwarf_CU *unit = nullptr;
   Dwarf_Die cu;
   while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
@@ -323,7 +323,7 @@ Structure_Definitions::Structure_Definitions(Dwarf *dwarf, Function_Claims &clai
                         dwarf_tag(&cu) == DW_TAG_compile_unit ? &claims : nullptr};
     gather(gathering, &cu, is_cplusplus_unit(&cu) ? "::" : "", 0, true);
     if (after_unit)
-      after_unit();
+      after_unit(gathering.unit);
   }
 }
 

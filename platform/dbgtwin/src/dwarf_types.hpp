@@ -42,9 +42,10 @@ enum Primitive : uint32_t {
 class Structure_Definitions {
 public:
   // Gathers the definitions of every unit of DWARF, and on the same walk the CLAIMS of its
-  // compilation units' functions; AFTER_UNIT, when given, is called after each unit.
+  // compilation units' functions; AFTER_UNIT, when given, is called after each unit with its
+  // offset.
   Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
-                        const std::function<void()> &after_unit = {});
+                        const std::function<void(Dwarf_Off)> &after_unit = {});
 
   // The definition of the structure, union or class DECLARATION names, as
   // NAMES names it; false when none.

@@ -91,6 +91,14 @@ void Elf_Program::forget_pages() const {
     ::madvise(image_, image_size_, MADV_DONTNEED);
 }
 
+void Elf_Program::unit_read(uint64_t unit) const {
+  constexpr uint64_t megabyte = uint64_t{1} << 20;
+  if (unit >= forgotten_at_ && unit - forgotten_at_ < megabyte)
+    return;
+  forget_pages();
+  forgotten_at_ = unit;
+}
+
 bool Elf_Program::read_headers(std::string &error) {
   GElf_Ehdr header;
   if (gelf_getclass(elf_) != ELFCLASS32 || gelf_getehdr(elf_, &header) == nullptr ||

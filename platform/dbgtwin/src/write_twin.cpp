@@ -63,7 +63,8 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   Function_Claims claims;
   // What each unit's walk read is read again where a unit translated needs it.
   const Structure_Definitions definitions(program.dwarf(), claims,
-                                          [&program] { program.forget_pages(); });
+                                          [&program](Dwarf_Off unit) { program.unit_read(unit); });
+  program.forget_pages();
   Scope_Tables scopes(program.dwarf());
   // The link runs the pieces of every back-end object together; with one
   // such object they are its units' (the back end writes a DWARF unit for
@@ -122,7 +123,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
     if (directory.size() > INT32_MAX)
       break;
     // What the unit read is read again where a later unit needs it.
-    program.forget_pages();
+    program.unit_read(dwarf_dieoffset(&cu));
   }
   if (status >= 0 && records) {
     std::optional<Hll_Subsections> translated =
