@@ -53,8 +53,9 @@ struct Own_Dwarf {
 };
 
 // The HLL block of every compilation unit, and the rows of the program's table of calls
-// in CALL_TARGETS; false with ERROR set when the DWARF breaks off.
-// The frame bases of the functions come from the rows of FRAMES where they hold them.
+// in CALL_TARGETS; false with ERROR set when the DWARF breaks off. The functions' frame
+// bases come from the call-frame rows FRAMES (of .debug_frame and .eh_frame) where these
+// hold them.
 bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
                      const Frame_Rows (&frames)[2], Bytes &call_targets, std::string &error) {
   Section_Map sections(twin_sections(program));
