@@ -174,6 +174,9 @@ make_input() { # MB, file[, locale]
   else
     /usr/bin/python3 "$here/gen_words.py" "$1" "$2" "$(($1 * 1000000))"
   fi
+  # On the disk before the first sort: the kernel's writing of the new input would otherwise
+  # fall into the first rows' times.
+  sync "$2"
 }
 
 load_now() { cut -d' ' -f1 /proc/loadavg; }

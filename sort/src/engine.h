@@ -295,7 +295,9 @@ private:
   void refreshWindow();
   int deliver(const uint8_t *data, size_t length);
   SortContext &context_;
-  std::vector<uint8_t> buffer_; // only without a writer thread: it has its own two
+  // Only without a writer thread (it has its own two); not cleared when made, so that a small
+  // output touches only the pages it fills.
+  RunBytes buffer_;
   std::unique_ptr<OutputWriterThread> writer_;
   std::vector<uint8_t> line_; // a line made from its key outside the writer's buffer
   size_t used_ = 0;

@@ -62,7 +62,14 @@ int compareBytes(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-bool lessBytes(const std::string &a, const std::string &b) { return compareBytes(a, b) < 0; }
+// A weight's bytes (six at most: weightLength) as a number that orders as they do: the first
+// byte the highest, zeros after the last (a transform holds none).
+uint64_t packWeight(std::string_view weight) {
+  uint64_t packed = 0;
+  for (size_t k = 0; k < 8; ++k)
+    packed = (packed << 8) | (k < weight.size() ? static_cast<unsigned char>(weight[k]) : 0u);
+  return packed;
+}
 
 void appendPlace(std::string &out, char kind, uint32_t place) {
   out += kind;
@@ -83,6 +90,13 @@ void appendMiddleWeight(std::string &out, int order, uint32_t place) {
 void appendMiddleEnd(std::string &out, uint32_t count, bool more) {
   appendPlace(out, kBelow, count);
   out += more ? kLevelEnd : kEnd;
+}
+
+// The levels of LOCALE's collation. The count is a 32-bit word in the answer's place: the
+// pointer's other bits are not set.
+int32_t collationRules(locale_t locale) {
+  return static_cast<int32_t>(static_cast<uint32_t>(
+      reinterpret_cast<uintptr_t>(nl_langinfo_l(_NL_COLLATE_NRULES, locale))));
 }
 
 std::mutex cache_lock;
@@ -145,9 +159,7 @@ std::string LocaleCollation::modelTransform(const std::string &text) const {
 }
 
 bool LocaleCollation::setUp() {
-  // The count is a 32-bit word in the answer's place: the pointer's other bits are not set.
-  auto rules = static_cast<int32_t>(static_cast<uint32_t>(
-      reinterpret_cast<uintptr_t>(nl_langinfo_l(_NL_COLLATE_NRULES, locale_))));
+  const int32_t rules = collationRules(locale_);
   if (rules < 2 || rules > kMaxLevels)
     return false; // the transform is kept as it is
   levels_ = static_cast<int>(rules);
@@ -155,98 +167,128 @@ bool LocaleCollation::setUp() {
   return true;
 }
 
-void LocaleCollation::ensureTables() const {
-  std::call_once(tables_once_, [this] {
+void LocaleCollation::ensureCodes() const {
+  std::call_once(codes_once_, [this] {
     if (levels_ > 0)
-      const_cast<LocaleCollation *>(this)->setUpTables();
+      const_cast<LocaleCollation *>(this)->setUpCodes();
   });
 }
 
-void LocaleCollation::setUpTables() {
+bool LocaleCollation::useTables() const {
+  if (fast_.load(std::memory_order_acquire))
+    return true;
+  if (levels_ == 0 || table_chars_.empty() || tables_tried_.load(std::memory_order_relaxed))
+    return false;
+  // The thread whose key is the last of them makes the tables; the others key on through the
+  // transform meanwhile.
+  if (transform_keys_.fetch_add(1, std::memory_order_relaxed) + 1 != kKeysBeforeTables)
+    return false;
+  makeTables();
+  return fast_.load(std::memory_order_acquire);
+}
+
+void LocaleCollation::makeTables() const {
+  ensureCodes();
+  std::call_once(tables_once_, [this] {
+    if (levels_ > 0 && !table_chars_.empty())
+      const_cast<LocaleCollation *>(this)->checkTables();
+    tables_tried_.store(true, std::memory_order_relaxed);
+  });
+}
+
+bool LocaleCollation::tableKeys() const {
+  makeTables();
+  return fast_.load(std::memory_order_acquire);
+}
+
+void LocaleCollation::setUpCodes() {
   size_t last = static_cast<size_t>(levels_ - 1);
   // Each candidate's parts: one weight or none on the levels before the last, and one
   // separator and weight on the last.
-  std::vector<int> fast;
+  parts_.assign(128, {});
+  std::vector<int> shaped_chars;
+  std::array<std::array<uint64_t, kMaxLevels>, 128> packed{}; // per character: 0 no weight
   for (int c : tableCandidates()) {
     std::string t = transform(std::string(1, static_cast<char>(c)));
-    std::array<std::string, kMaxLevels> parts;
+    std::string_view view = t;
+    std::array<std::string_view, kMaxLevels> parts;
     size_t at = 0;
     bool shaped = true;
     for (size_t level = 0; level < last && shaped; ++level) {
-      size_t stop = t.find(kLevelEnd, at);
-      if (stop == std::string::npos) {
+      size_t stop = view.find(kLevelEnd, at);
+      if (stop == std::string_view::npos) {
         shaped = false;
         break;
       }
-      parts[level] = t.substr(at, stop - at);
+      parts[level] = view.substr(at, stop - at);
       if (!parts[level].empty() && weightLength(parts[level], 0) != parts[level].size())
         shaped = false;
       at = stop + 1;
     }
-    std::string tail = shaped ? t.substr(at) : std::string();
+    std::string_view tail = shaped ? view.substr(at) : std::string_view();
     if (tail.size() < 2 || tail[0] != kLevelEnd || weightLength(tail, 1) != tail.size() - 1)
       shaped = false;
     if (!shaped)
       continue;
     parts[last] = tail;
-    // Every level must keep a code byte for each weight.
-    bool room = true;
+    auto &strings = parts_[static_cast<size_t>(c)];
     for (size_t level = 0; level <= last; ++level) {
-      std::string weight = level == last ? tail.substr(1) : parts[level];
-      auto &weights = level_[level].weights;
-      if (!weight.empty() && std::find(weights.begin(), weights.end(), weight) == weights.end() &&
-          weights.size() >= kMaxCodes)
-        room = false;
+      strings[level] = parts[level];
+      std::string_view weight = level == last ? tail.substr(1) : parts[level];
+      packed[static_cast<size_t>(c)][level] = weight.empty() ? 0 : packWeight(weight);
     }
-    if (!room)
+    shaped_chars.push_back(c);
+  }
+  // Every level must keep a code byte for each weight: a character that would bring one
+  // more than a level has room for is left to the transform.
+  std::vector<int> fast;
+  std::vector<std::vector<uint64_t>> known(last + 1); // each level's weights, in order
+  for (int c : shaped_chars) {
+    const auto &weights = packed[static_cast<size_t>(c)];
+    bool fits = true;
+    for (size_t level = 0; level <= last && fits; ++level)
+      fits = weights[level] == 0 || known[level].size() < kMaxCodes ||
+             std::binary_search(known[level].begin(), known[level].end(), weights[level]);
+    if (!fits) {
+      parts_[static_cast<size_t>(c)] = {};
       continue;
-    for (size_t level = 0; level <= last; ++level) {
-      std::string weight = level == last ? tail.substr(1) : parts[level];
-      auto &weights = level_[level].weights;
-      if (!weight.empty() && std::find(weights.begin(), weights.end(), weight) == weights.end())
-        weights.push_back(weight);
     }
-    parts_[static_cast<size_t>(c)] = parts;
+    for (size_t level = 0; level <= last; ++level) {
+      auto &level_known = known[level];
+      auto at = std::lower_bound(level_known.begin(), level_known.end(), weights[level]);
+      if (weights[level] != 0 && (at == level_known.end() || *at != weights[level]))
+        level_known.insert(at, weights[level]);
+    }
     fast.push_back(c);
   }
-  for (auto &level : level_)
-    std::sort(level.weights.begin(), level.weights.end(), lessBytes);
-  // The common weight of a middle level: that of 'a' when it has one, else the most used.
+  for (size_t level = 0; level <= last; ++level)
+    level_[level].weights = std::move(known[level]);
+  // The common weight of a middle level: that of 'a' when it has one, else the most used (the
+  // least of those).
   for (size_t level = 1; level < last; ++level) {
-    std::map<std::string, int> uses;
-    for (int c : fast)
-      if (!parts_[static_cast<size_t>(c)][level].empty())
-        ++uses[parts_[static_cast<size_t>(c)][level]];
     std::string common = parts_['a'][level];
     if (common.empty() || std::find(fast.begin(), fast.end(), 'a') == fast.end()) {
-      int best = 0;
-      for (const auto &[weight, count] : uses)
-        if (count > best) {
-          best = count;
-          common = weight;
+      std::vector<std::pair<uint64_t, int>> uses; // weight, character
+      for (int c : fast)
+        if (uint64_t weight = packed[static_cast<size_t>(c)][level])
+          uses.emplace_back(weight, c);
+      std::sort(uses.begin(), uses.end());
+      size_t best = 0;
+      for (size_t k = 0, next; k < uses.size(); k = next) {
+        for (next = k; next < uses.size() && uses[next].first == uses[k].first; ++next) {
         }
+        if (next - k > best) {
+          best = next - k;
+          common = parts_[static_cast<size_t>(uses[k].second)][level];
+        }
+      }
     }
     level_[level].common = common;
   }
   if (fast.empty())
     return;
-  // The table holds only where the transform is the sum of the parts: no character pairs
-  // that collate as one, no weights that depend on their neighbours.
-  auto agrees = [&](const std::string &text) { return transform(text) == modelTransform(text); };
-  for (int a : fast)
-    for (int b : fast) {
-      char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
-      if (!agrees(std::string(pair, 2)))
-        return;
-    }
-  std::minstd_rand random(7);
-  for (int k = 0; k < 400; ++k) {
-    std::string text(3 + random() % 14, ' ');
-    for (char &c : text)
-      c = static_cast<char>(fast[random() % fast.size()]);
-    if (!agrees(text))
-      return;
-  }
+  // Each character's code bytes for keys made from the tables; the transform's keys take the
+  // same from the weights above.
   for (int c : fast) {
     CharEntry &entry = chars_[static_cast<size_t>(c)];
     const auto &parts = parts_[static_cast<size_t>(c)];
@@ -269,8 +311,30 @@ void LocaleCollation::setUpTables() {
     entry.last = static_cast<uint8_t>(code[0]);
     entry.fast = true;
   }
-  fast_ = true;
+  table_chars_ = std::move(fast);
+}
+
+void LocaleCollation::checkTables() {
+  const std::vector<int> &fast = table_chars_;
+  // The table holds only where the transform is the sum of the parts: no character pairs
+  // that collate as one, no weights that depend on their neighbours.
+  auto agrees = [&](const std::string &text) { return transform(text) == modelTransform(text); };
+  for (int a : fast)
+    for (int b : fast) {
+      char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
+      if (!agrees(std::string(pair, 2)))
+        return;
+    }
+  std::minstd_rand random(7);
+  for (int k = 0; k < 400; ++k) {
+    std::string text(3 + random() % 14, ' ');
+    for (char &c : text)
+      c = static_cast<char>(fast[random() % fast.size()]);
+    if (!agrees(text))
+      return;
+  }
   setUpWideFirstLevel();
+  fast_.store(true, std::memory_order_release);
 }
 
 namespace {
@@ -435,11 +499,12 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
 
 // A weight with a code byte of its own gets it (3, 5, 7, ...); any other weight the byte
 // of the gap it falls into (2, 4, 6, ...) followed by its own bytes.
-void LocaleCollation::appendCode(const Level &level, const std::string &weight,
+void LocaleCollation::appendCode(const Level &level, std::string_view weight,
                                  std::string &out) const {
-  auto at = std::lower_bound(level.weights.begin(), level.weights.end(), weight, lessBytes);
+  const uint64_t packed = packWeight(weight);
+  auto at = std::lower_bound(level.weights.begin(), level.weights.end(), packed);
   auto index = static_cast<size_t>(at - level.weights.begin());
-  if (at != level.weights.end() && *at == weight) {
+  if (at != level.weights.end() && *at == packed) {
     out += static_cast<char>(3 + 2 * index);
     return;
   }
@@ -458,7 +523,7 @@ void LocaleCollation::appendTransformKey(const std::string &text, bool all_level
   size_t n = t.size(), at = 0;
   while (at < n && t[at] != kLevelEnd) {
     size_t length = weightLength(t, at);
-    appendCode(level_[0], std::string(t.substr(at, length)), out);
+    appendCode(level_[0], t.substr(at, length), out);
     at += length;
   }
   if (!all_levels) {
@@ -477,7 +542,7 @@ void LocaleCollation::appendTransformKey(const std::string &text, bool all_level
     uint32_t count = 0;
     while (at < n && t[at] != kLevelEnd) {
       size_t length = weightLength(t, at);
-      std::string weight(t.substr(at, length));
+      std::string_view weight = t.substr(at, length);
       int order = compareBytes(weight, level_[level].common);
       if (order != 0) {
         appendMiddleWeight(out, order, count);
@@ -496,7 +561,7 @@ void LocaleCollation::appendTransformKey(const std::string &text, bool all_level
     if (t[at] == kLevelEnd) {
       if (at + 1 < n && t[at + 1] != kLevelEnd) {
         size_t length = weightLength(t, at + 1);
-        appendCode(level_[last], std::string(t.substr(at + 1, length)), out);
+        appendCode(level_[last], t.substr(at + 1, length), out);
         at += 1 + length;
       } else {
         out += kLevelEnd;
@@ -563,16 +628,16 @@ void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, bool all_
 }
 
 void LocaleCollation::appendPieceKey(const char *start, const char *end, bool all_levels,
-                                     std::string &out) const {
+                                     bool tables, std::string &out) const {
   auto p = reinterpret_cast<const unsigned char *>(start);
   size_t n = static_cast<size_t>(end - start);
   if (n == 0) {
     out += kEnd;
     return;
   }
-  if (!all_levels && fast_ && appendFirstLevelFromTables(p, n, out))
+  if (!all_levels && tables && appendFirstLevelFromTables(p, n, out))
     return;
-  bool table = fast_;
+  bool table = tables;
   for (size_t k = 0; k < n && table; ++k)
     table = p[k] < 0x80 && chars_[p[k]].fast;
   if (table)
@@ -584,14 +649,15 @@ void LocaleCollation::appendPieceKey(const char *start, const char *end, bool al
 // A field with zero bytes compares piece by piece between them; fewer pieces sort first.
 bool LocaleCollation::encode(const char *start, const char *end, bool reverse, KeyWriter &out,
                              size_t *needed) const {
-  ensureTables();
+  ensureCodes();
+  const bool tables = useTables();
   thread_local std::string key;
   key.clear();
   const char *piece = start;
   for (;;) {
     const char *zero =
         static_cast<const char *>(std::memchr(piece, 0, static_cast<size_t>(end - piece)));
-    appendPieceKey(piece, zero != nullptr ? zero : end, true, key);
+    appendPieceKey(piece, zero != nullptr ? zero : end, true, tables, key);
     if (zero == nullptr)
       break;
     key += kLevelEnd;
@@ -626,7 +692,8 @@ bool LocaleCollation::appendFirstLevelOfBeginning(const char *start, size_t n,
 
 bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool reverse,
                                        KeyWriter &out, size_t *needed) const {
-  ensureTables();
+  ensureCodes();
+  const bool tables = useTables();
   thread_local std::string key;
   key.clear();
   const char *zero =
@@ -636,9 +703,9 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
   size_t n = static_cast<size_t>(piece_end - start);
   // Every key is cut after the same count of codes: a cut key is never a part of another,
   // and keys equal that far are put in order by the comparison of the whole texts.
-  if (levels_ == 0 || !fast_ || !appendFirstLevelFromTables(p, n, key, kFirstLevelCodes)) {
+  if (levels_ == 0 || !tables || !appendFirstLevelFromTables(p, n, key, kFirstLevelCodes)) {
     if (levels_ == 0 || !appendFirstLevelOfBeginning(start, n, key))
-      appendPieceKey(start, piece_end, false, key);
+      appendPieceKey(start, piece_end, false, tables, key);
     if (levels_ > 0 && key.size() > kFirstLevelCodes + 2) {
       key.resize(key.size() - 2);
       cutCodes(key, 0, kFirstLevelCodes);
@@ -658,17 +725,17 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
 }
 
 std::string LocaleCollation::firstLevelOfWhole(const char *start, const char *end) const {
-  ensureTables();
+  ensureCodes();
+  const bool tables = useTables();
   const char *zero =
       static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
   std::string key;
   if (levels_ > 0)
-    appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+    appendPieceKey(start, zero != nullptr ? zero : end, false, tables, key);
   return key;
 }
 
 int LocaleCollation::compare(const char *a, size_t a_length, const char *b, size_t b_length) const {
-  ensureTables();
   // Texts of the same bytes compare equal: they need not go through the comparison.
   if (a_length == b_length && std::memcmp(a, b, a_length) == 0)
     return 0;
@@ -714,20 +781,24 @@ bool LocaleCollation::put(const std::string &key, bool reverse, KeyWriter &out,
 }
 
 std::string LocaleCollation::keyOfTransform(const std::string &transformed) const {
-  ensureTables();
+  ensureCodes();
   std::string key;
   appendTransformKey(transformed, true, key);
   return key;
 }
 
 std::string LocaleCollation::keyOfText(const std::string &text) const {
-  ensureTables();
+  const bool tables = tableKeys();
   std::string key;
-  appendPieceKey(text.data(), text.data() + text.size(), true, key);
+  appendPieceKey(text.data(), text.data() + text.size(), true, tables, key);
   return key;
 }
 
 bool byteOrderCollation(locale_t locale) {
+  // A collation without rules compares the bytes (the C library's code-point collation):
+  // its tables need not be read to tell.
+  if (collationRules(locale) == 0)
+    return true;
   static const char *const samples[] = {
       "a", "Z", "a b", "\xc3\xa9", "z\xe2\x82\xac", "\xf0\x9f\x98\x80"};
   char buffer[64];

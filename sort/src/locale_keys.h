@@ -5,17 +5,20 @@
 // that output with the same order: the weights of the first level one byte each, the middle
 // levels as the places where they differ from their common weight, the last level one byte a
 // character. For characters whose transform is the plain sum of their own weights (checked
-// against the transform when the locale is set up) the key is made from tables without
-// calling the transform at all; other fields go through the transform and the same
-// re-encoding, so both kinds of keys compare with each other.
+// against the transform once a sort has made enough keys to pay for the check) the key is
+// made from tables without calling the transform at all; other fields, and every field
+// before the check, go through the transform and the same re-encoding, so both kinds of keys
+// are the same bytes and compare with each other.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <locale.h>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vlqn {
@@ -53,19 +56,22 @@ public:
   // The locale's comparison of two texts; zero bytes split them into pieces compared in turn.
   int compare(const char *a, size_t a_length, const char *b, size_t b_length) const;
 
-  // Whether fields are keyed from the tables (false: every field goes through the transform).
-  bool tableKeys() const {
-    ensureTables();
-    return fast_;
-  }
+  // Whether fields are keyed from the tables (false: every field goes through the transform);
+  // the tables are made now if they were not.
+  bool tableKeys() const;
 
-  // The re-encoded key of a transform's output (for tests: the table path must agree).
+  // The re-encoded key of a transform's output, and of a text from the tables where it can
+  // be (for tests: the table path must agree).
   std::string keyOfTransform(const std::string &transformed) const;
   std::string keyOfText(const std::string &text) const;
 
+  // The keys made through the transform before the tables are checked and made: their check
+  // costs some ten thousand transforms, which the keys of a small input never repay.
+  static constexpr uint32_t kKeysBeforeTables = 4096;
+
 private:
   struct Level {
-    std::vector<std::string> weights; // the weights that have a code byte, in order
+    std::vector<uint64_t> weights; // the weights that have a code byte, packed, in order
     std::string common;               // middle levels: the weight most characters have
   };
   static constexpr int kMaxLevels = 6;
@@ -79,18 +85,23 @@ private:
   };
 
   explicit LocaleCollation(locale_t locale) : locale_(locale) {}
-  // The levels of the collation; their tables are made when a key first needs them
-  // (ensureTables), some thousand transforms a locale: a sort of an empty or tiny input, or
-  // one whose keys need no collation, makes none.
+  // The levels of the collation. The code bytes of their weights, from one transform of each
+  // ASCII character, are made when a key first needs them (ensureCodes): a sort of an empty
+  // input, or one whose keys need no collation, makes none. Whether those characters key from
+  // the tables is checked once kKeysBeforeTables keys have been made (useTables).
   bool setUp();
-  void ensureTables() const;
-  void setUpTables();
+  void ensureCodes() const;
+  void setUpCodes();
+  bool useTables() const;
+  void makeTables() const;
+  void checkTables();
   std::string transform(const std::string &text) const;
   std::string modelTransform(const std::string &text) const;
-  void appendCode(const Level &level, const std::string &weight, std::string &out) const;
+  void appendCode(const Level &level, std::string_view weight, std::string &out) const;
   void appendTransformKey(const std::string &t, bool all_levels, std::string &out) const;
   void appendTableKey(const unsigned char *p, size_t n, bool all_levels, std::string &out) const;
-  void appendPieceKey(const char *start, const char *end, bool all_levels, std::string &out) const;
+  void appendPieceKey(const char *start, const char *end, bool all_levels, bool tables,
+                      std::string &out) const;
   bool put(const std::string &key, bool reverse, KeyWriter &out, size_t *needed) const;
   void setUpWideFirstLevel();
   bool appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out,
@@ -100,10 +111,15 @@ private:
 
   locale_t locale_;
   int levels_ = 0; // the transform's levels; 0 when its shape is not known
-  bool fast_ = false;
-  mutable std::once_flag tables_once_;
+  std::atomic<bool> fast_{false}; // set once the tables are checked and whole
+  mutable std::once_flag codes_once_, tables_once_;
+  mutable std::atomic<bool> tables_tried_{false};
+  mutable std::atomic<uint32_t> transform_keys_{0};
+  std::vector<int> table_chars_; // the characters that have codes, to be checked
   std::vector<Level> level_; // [0] first, [1 .. levels_-2] middle, last
-  std::array<std::array<std::string, kMaxLevels>, 128> parts_; // per character: part per level
+  // Per ASCII character its part of each level, made with the codes: a collation that keys
+  // nothing holds none.
+  std::vector<std::array<std::string, kMaxLevels>> parts_;
   std::array<CharEntry, 128> chars_{};
   // First-level codes of the two-byte UTF-8 characters (U+0080 to U+07FF) whose weights are
   // their own wherever they stand; a character without an entry goes through the transform.

@@ -120,15 +120,16 @@ int OutputSink::deliver(const uint8_t *data, size_t length) {
     while (length > 0) {
       if (!writer_ && buffer_.empty())
         buffer_.resize(std::max<size_t>(context_.work.Bout, 4096));
-      std::vector<uint8_t> &buffer = writer_ ? writer_->current() : buffer_;
-      if (used_ == buffer.size()) {
+      uint8_t *buffer = writer_ ? writer_->current().data() : buffer_.data();
+      const size_t size = writer_ ? writer_->current().size() : buffer_.size();
+      if (used_ == size) {
         int rc = flush();
         if (rc != 0)
           return rc;
         continue;
       }
-      size_t part = std::min(length, buffer.size() - used_);
-      std::memcpy(buffer.data() + used_, data, part);
+      size_t part = std::min(length, size - used_);
+      std::memcpy(buffer + used_, data, part);
       used_ += part;
       data += part;
       length -= part;

@@ -231,6 +231,14 @@ locale_t sortLocale(const std::string &name) {
   return locale;
 }
 
+// Whether a key of the sort is text, which the locale's collation orders.
+bool collatedKeys(const SortSpecification &spec) {
+  for (const FieldRange &key : spec.keys)
+    if (key.type == kChar)
+      return true;
+  return false;
+}
+
 } // namespace
 
 int runMainFunction(SortContext &context) {
@@ -252,8 +260,10 @@ int runMainFunction(SortContext &context) {
     spec.max_char_bytes = static_cast<int>(MB_CUR_MAX);
     spec.multibyte = true;
     spec.utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-    // A code-point collation of UTF-8 is the bytes' order: such text is keyed as in "C".
-    if (byteOrderCollation(locale)) {
+    // A code-point collation of UTF-8 is the bytes' order: such text is keyed as in "C". A
+    // sort without text keys (numbers, say) keys from the bytes as well: the collation is
+    // not opened, and the memory plan keeps no room for its longer keys.
+    if (!collatedKeys(spec) || byteOrderCollation(locale)) {
       spec.expansion = 1;
     } else {
       spec.expansion = 6;

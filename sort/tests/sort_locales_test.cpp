@@ -155,6 +155,8 @@ TEST_P(SortInLocale, MixedTextAgainstCoreutils) {
 
 // Long lines that agree on their first weights, up to and past the part of a line its key
 // holds, and then differ on any level: accents, case, punctuation, CJK.
+// Enough of them that a sort keys the first through the transform and the rest from the
+// collation's tables.
 TEST_P(SortInLocale, LongLinesAgreeingFarIntoThem) {
   std::string why;
   std::string environment = localeEnvironment(GetParam().name, &why);
@@ -196,7 +198,7 @@ TEST_P(SortInLocale, LongLinesAgreeingFarIntoThem) {
     for (int k = 0; k < 4; ++k)
       beginnings.push_back(text(length, k == 0));
   std::string lines;
-  for (int k = 0; k < 3000; ++k) {
+  for (int k = 0; k < 6000; ++k) {
     const std::string &beginning = beginnings[random() % beginnings.size()];
     std::string line = beginning + text(random() % 40, true);
     // A tail of its own or one a line before had, in another case.

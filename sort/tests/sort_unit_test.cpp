@@ -917,6 +917,53 @@ TEST(LocaleKeys, OrderOfTheLocalesComparison) {
   freelocale(locale);
 }
 
+// The keys a sort makes through the transform before the tables are checked are the bytes
+// the tables give afterwards: a sort that passes kKeysBeforeTables keys keeps one order. Short
+// texts of table and wide characters, and long ones cut after the first level's codes.
+TEST(LocaleKeys, KeysBeforeTheTablesAreTheBytesOfTheTables) {
+  auto collation = LocaleCollation::forLocale("en_US.UTF-8");
+  ASSERT_NE(collation, nullptr);
+  auto keyOf = [&](const std::string &text, bool first_level) {
+    std::vector<uint8_t> words(16 * text.size() + 64);
+    KeyWriter out{words.data(), 0};
+    size_t needed = 0;
+    const char *end = text.data() + text.size();
+    bool made = first_level ? collation->encodeFirstLevel(text.data(), end, false, out, &needed)
+                            : collation->encode(text.data(), end, false, out, &needed);
+    EXPECT_TRUE(made) << text;
+    std::string bytes;
+    for (size_t i = 0; i < out.pos; ++i)
+      bytes += static_cast<char>(words[(i & ~size_t{3}) | (3 - (i & 3))]);
+    return bytes;
+  };
+  std::mt19937 random(5);
+  std::vector<std::string> texts = {"", "a", "\xc3\xa9t\xc3\xa9", "ab\xcc\x81",
+                                    std::string("x\0y", 3)};
+  for (int k = 0; k < 400; ++k)
+    texts.push_back(randomText(random, k % 2 == 0));
+  for (int k = 0; k < 60; ++k) {
+    std::string text;
+    for (size_t length = 40 + random() % 500; text.size() < length;)
+      text += randomText(random, k % 3 == 0);
+    texts.push_back(text);
+  }
+  ASSERT_LT(3 * texts.size(), LocaleCollation::kKeysBeforeTables); // all through the transform
+  std::vector<std::string> whole, first, levels;
+  for (const std::string &text : texts) {
+    whole.push_back(keyOf(text, false));
+    first.push_back(keyOf(text, true));
+    levels.push_back(collation->firstLevelOfWhole(text.data(), text.data() + text.size()));
+  }
+  ASSERT_TRUE(collation->tableKeys());
+  for (size_t k = 0; k < texts.size(); ++k) {
+    EXPECT_EQ(keyOf(texts[k], false), whole[k]) << texts[k];
+    EXPECT_EQ(keyOf(texts[k], true), first[k]) << texts[k];
+    EXPECT_EQ(collation->firstLevelOfWhole(texts[k].data(), texts[k].data() + texts[k].size()),
+              levels[k])
+        << texts[k];
+  }
+}
+
 TEST(LocaleKeys, CodePointCollationIsByteOrder) {
   locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
   locale_t english = newlocale(LC_ALL_MASK, "en_US.UTF-8", nullptr);

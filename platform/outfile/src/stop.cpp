@@ -1,5 +1,6 @@
 #include "stop.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,21 +11,28 @@ namespace orx {
 
 namespace {
 
-// Made when the library loads, so that a handler never has to make it.
-struct WakePipe {
-  int ends[2] = {-1, -1};
-  WakePipe() {
+// The write end of the pipe that wakes the waits; -1 until the first wait makes it. A handler
+// never makes it: a wake before any wait has nothing to wake, and a wait looks at its check
+// after the pipe is there.
+std::atomic<int> wake_writer{-1};
+
+// The read end, made by the first wait of the process (a program that never waits makes none).
+int wake_reader() {
+  static const int reader = [] {
+    int ends[2];
     if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
-      ends[0] = ends[1] = -1;
-  }
-};
-WakePipe wake;
+      return -1;
+    wake_writer.store(ends[1], std::memory_order_release);
+    return ends[0];
+  }();
+  return reader;
+}
 
 constexpr int look_ms = 200;
 
-void drain() {
+void drain(int reader) {
   char bytes[64];
-  while (::read(wake.ends[0], bytes, sizeof bytes) > 0) {
+  while (::read(reader, bytes, sizeof bytes) > 0) {
   }
 }
 
@@ -34,23 +42,25 @@ bool is_stopped(const Stopped &stopped) { return stopped && stopped(); }
 
 void wake_waits() noexcept {
   const int saved = errno;
-  if (wake.ends[1] >= 0)
-    (void)!::write(wake.ends[1], "w", 1); // a full pipe wakes as well
+  const int writer = wake_writer.load(std::memory_order_acquire);
+  if (writer >= 0)
+    (void)!::write(writer, "w", 1); // a full pipe wakes as well
   errno = saved;
 }
 
 bool wait_ready(int fd, short events, const Stopped &stopped) {
+  const int reader = wake_reader();
   for (;;) {
     if (is_stopped(stopped))
       return false;
-    struct pollfd ready[2] = {{fd, events, 0}, {wake.ends[0], POLLIN, 0}};
-    const int n = ::poll(ready, wake.ends[0] >= 0 ? 2 : 1, look_ms);
+    struct pollfd ready[2] = {{fd, events, 0}, {reader, POLLIN, 0}};
+    const int n = ::poll(ready, reader >= 0 ? 2 : 1, look_ms);
     if (n < 0 && errno != EINTR)
       return true; // the transfer itself answers
     if (n > 0 && ready[0].revents != 0)
       return !is_stopped(stopped);
     if (n > 0 && ready[1].revents != 0)
-      drain();
+      drain(reader);
   }
 }
 
@@ -59,6 +69,7 @@ int open_waiting(const std::string &path, int flags, mode_t mode, const Stopped 
   if (!stopped || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
     return ::open(path.c_str(), flags, mode);
   const bool reads = (flags & O_ACCMODE) == O_RDONLY;
+  const int reader = wake_reader();
   int fd = -1;
   for (;;) {
     if (is_stopped(stopped)) {
@@ -69,9 +80,9 @@ int open_waiting(const std::string &path, int flags, mode_t mode, const Stopped 
     fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
     if (fd >= 0 || reads || errno != ENXIO)
       break;
-    struct pollfd woken = {wake.ends[0], POLLIN, 0};
-    if (::poll(&woken, wake.ends[0] >= 0 ? 1 : 0, 50) > 0)
-      drain();
+    struct pollfd woken = {reader, POLLIN, 0};
+    if (::poll(&woken, reader >= 0 ? 1 : 0, 50) > 0)
+      drain(reader);
   }
   if (fd < 0)
     return -1;

@@ -23,6 +23,9 @@ struct Identity {
 };
 
 Identity current_identity();
+// The calling thread's id alone, asked of the system once per thread: without the process's
+// start time, which an identity reads from /proc when it first needs it.
+int32_t current_tid();
 // The process id, asked of the system once per process.
 int32_t current_pid();
 // The start time of process PID (clock ticks since boot), or 0 when it has

@@ -257,7 +257,7 @@ int32_t current_pid() {
   return pid;
 }
 
-Identity current_identity() {
+int32_t current_tid() {
   struct Cached {
     int32_t pid = 0;
     int32_t tid = 0;
@@ -266,7 +266,12 @@ Identity current_identity() {
   int32_t pid = current_pid();
   if (cached.pid != pid) // first call on this thread, or a forked child
     cached = Cached{pid, static_cast<int32_t>(::gettid())};
-  return Identity{pid, cached.tid, current_start()};
+  return cached.tid;
+}
+
+Identity current_identity() {
+  const int32_t tid = current_tid();
+  return Identity{current_pid(), tid, current_start()};
 }
 
 } // namespace win32

@@ -55,9 +55,7 @@ std::shared_ptr<KernelObject> resolve_handle(HANDLE handle) {
 
 // Asked of the system once per thread (a debugger asks it at every memory
 // call of a judged breakpoint hit); a forked child asks again.
-extern "C" DWORD GetCurrentThreadId(void) {
-  return static_cast<DWORD>(win32::current_identity().tid);
-}
+extern "C" DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(win32::current_tid()); }
 
 extern "C" HANDLE GetCurrentThread(void) { return win32::current_thread_pseudo(); }
 
