@@ -256,38 +256,40 @@ bool put_register_rule(Bytes &out, Dwarf_Frame *frame, int column) {
   return true;
 }
 
-// The row of FRAME over [START, END); false when its CFA cannot be said.
+// The row of FRAME over [START, END) after OUT's bytes; false, and OUT as it was, when its
+// CFA cannot be said.
 bool put_row(Bytes &out, Dwarf_Frame *frame, uint64_t start, uint64_t end) {
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
   if (dwarf_frame_cfa(frame, &ops, &count) != 0 || count == 0)
     return false;
-  Bytes row;
-  put32(row, static_cast<uint32_t>(start));
-  put32(row, static_cast<uint32_t>(end - start));
+  const size_t begin = out.size();
+  put32(out, static_cast<uint32_t>(start));
+  put32(out, static_cast<uint32_t>(end - start));
   if (count == 1 && ops[0].atom == DW_OP_bregx && ops[0].number <= 0xFF) {
-    put8(row, 0);
-    put8(row, static_cast<uint8_t>(ops[0].number));
-    put32(row, static_cast<uint32_t>(ops[0].number2));
+    put8(out, 0);
+    put8(out, static_cast<uint8_t>(ops[0].number));
+    put32(out, static_cast<uint32_t>(ops[0].number2));
   } else if (count == 1 && ops[0].atom >= DW_OP_breg0 && ops[0].atom <= DW_OP_breg31) {
-    put8(row, 0);
-    put8(row, static_cast<uint8_t>(ops[0].atom - DW_OP_breg0));
-    put32(row, static_cast<uint32_t>(ops[0].number));
+    put8(out, 0);
+    put8(out, static_cast<uint8_t>(ops[0].atom - DW_OP_breg0));
+    put32(out, static_cast<uint32_t>(ops[0].number));
   } else {
     Bytes expression;
-    if (!encode_operations(ops, count, nullptr, expression) || expression.size() > UINT16_MAX)
+    if (!encode_operations(ops, count, nullptr, expression) || expression.size() > UINT16_MAX) {
+      out.resize(begin);
       return false;
-    put8(row, 1);
-    put_expression(row, expression);
+    }
+    put8(out, 1);
+    put_expression(out, expression);
   }
-  const size_t count_at = row.size();
-  put8(row, 0);
+  const size_t count_at = out.size();
+  put8(out, 0);
   uint8_t rules = 0;
   for (int column = 0; column <= last_rule_column; ++column)
-    if (column != stack_pointer_column && put_register_rule(row, frame, column))
+    if (column != stack_pointer_column && put_register_rule(out, frame, column))
       ++rules;
-  row[count_at] = rules;
-  append(out, row);
+  out[count_at] = rules;
   return true;
 }
 

@@ -67,6 +67,16 @@ public:
     *out = *found;
     return out;
   }
+  // The entry's own attribute NAME, as dwarf_attr finds it.
+  Dwarf_Attribute *own(unsigned name, Dwarf_Attribute *out) const {
+    if (!exact_)
+      return dwarf_attr(die_, name, out);
+    const Dwarf_Attribute *found = find(name);
+    if (found == nullptr)
+      return nullptr;
+    *out = *found;
+    return out;
+  }
   bool unsigned_value(unsigned name, Dwarf_Word &value) const {
     Dwarf_Attribute attribute;
     return integrate(name, &attribute) != nullptr && dwarf_formudata(&attribute, &value) == 0;

@@ -31,11 +31,9 @@ enum : uint8_t {
 
 // Access forms: 0 private, 1 protected, 2 public. A class's members are
 // private unless the DWARF says otherwise, a structure's and a union's public.
-uint8_t access_of(Dwarf_Die *die, bool is_class) {
+uint8_t access_of(Dwarf_Attribute *found, bool is_class) {
   Dwarf_Word access = 0;
-  Dwarf_Attribute attribute;
-  if (dwarf_attr(die, DW_AT_accessibility, &attribute) == nullptr ||
-      dwarf_formudata(&attribute, &access) != 0)
+  if (found == nullptr || dwarf_formudata(found, &access) != 0)
     return is_class ? 0 : 2;
   switch (access) {
   case DW_ACCESS_private:
@@ -45,6 +43,11 @@ uint8_t access_of(Dwarf_Die *die, bool is_class) {
   default:
     return 2;
   }
+}
+
+uint8_t access_of(Dwarf_Die *die, bool is_class) {
+  Dwarf_Attribute attribute;
+  return access_of(dwarf_attr(die, DW_AT_accessibility, &attribute), is_class);
 }
 
 // The distance g++'s location of a virtual base gives: the object's offset
@@ -287,7 +290,8 @@ uint32_t Type_Translator::data_member(Dwarf_Die *die, Dwarf_Word base, bool is_c
     dropped_.note("members beyond the readers' limits");
     return 0;
   }
-  const uint8_t access = access_of(die, is_class);
+  Dwarf_Attribute accessibility;
+  const uint8_t access = access_of(member.own(DW_AT_accessibility, &accessibility), is_class);
   Bytes &body = fresh_body();
   put8(body, access);
   put_var_be(body, member_type);
@@ -333,9 +337,11 @@ uint32_t Type_Translator::member_function_record(Dwarf_Die *subprogram, bool is_
   uint8_t qualifier = 0;
   if (!has_object_pointer(subprogram))
     qualifier |= static_function;
+  // The declaration's own attributes in one read.
+  const Entry_Attributes entry(subprogram);
   Dwarf_Word virtuality = 0;
   Dwarf_Attribute attribute;
-  if (dwarf_attr(subprogram, DW_AT_virtuality, &attribute) != nullptr &&
+  if (entry.own(DW_AT_virtuality, &attribute) != nullptr &&
       dwarf_formudata(&attribute, &virtuality) == 0 && virtuality != DW_VIRTUALITY_none)
     qualifier |= virtual_function;
   if (is_const)
@@ -345,7 +351,7 @@ uint32_t Type_Translator::member_function_record(Dwarf_Die *subprogram, bool is_
   Dwarf_Word slot = 0;
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
-  const bool has_slot = dwarf_attr(subprogram, DW_AT_vtable_elem_location, &attribute) != nullptr &&
+  const bool has_slot = entry.own(DW_AT_vtable_elem_location, &attribute) != nullptr &&
                         dwarf_getlocation(&attribute, &ops, &count) == 0 && count == 1 &&
                         ops[0].atom == DW_OP_constu;
   if (has_slot) {
@@ -353,12 +359,12 @@ uint32_t Type_Translator::member_function_record(Dwarf_Die *subprogram, bool is_
     qualifier |= slot_follows;
   }
   Bytes &body = fresh_body();
-  put8(body, access_of(subprogram, is_class));
+  put8(body, access_of(entry.own(DW_AT_accessibility, &attribute), is_class));
   put8(body, 0);
   put_var_be(body, function);
   if (has_slot)
     put_number(body, static_cast<int64_t>(slot & 0x7FFFFFFF));
-  put_name(body, name_of(subprogram));
+  put_name(body, entry.name());
   const uint32_t made = unit_.add_type(member_function_code, qualifier, body);
   member_functions_.emplace(at, made);
   return made;

@@ -50,8 +50,8 @@ Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attrib
   constexpr int longest_chain = 17;
   Dwarf_Die at = *die;
   for (int link = 0; link < longest_chain; ++link) {
-    if (dwarf_hasattr(&at, name))
-      return dwarf_attr(&at, name, result);
+    if (dwarf_attr(&at, name, result) != nullptr)
+      return result;
     const unsigned origin = origin_attribute(&at);
     if (origin == 0) {
       // A split unit's skeleton holds attributes of its own: the library's to find.

@@ -172,7 +172,7 @@ void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile)
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out);
 // What dwarf_attr_integrate finds, and dwarf_diename: the library's own read through every
 // value of an entry for each attribute looked for, where most entries have neither an origin
-// nor a specification; these look at the entry's abbreviation first.
+// nor a specification; these look for those in the entry's abbreviation only.
 Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result);
 const char *die_name(Dwarf_Die *die);
 // The attribute through which DIE integrates another entry's (DW_AT_abstract_origin, else

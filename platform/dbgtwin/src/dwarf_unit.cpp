@@ -296,14 +296,22 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
 }
 
 void Unit_Walker::read_ranges(Dwarf_Die *cu) {
+  // The furthest end of the foreign functions up to each: those before the first reaching
+  // past a range's start lie wholly before it (they are by start, and may overlap).
+  std::vector<Dwarf_Addr> reach(foreign_.size());
+  for (size_t i = 0; i < foreign_.size(); ++i)
+    reach[i] = std::max(i == 0 ? 0 : reach[i - 1], foreign_[i].second);
   Dwarf_Addr base = 0, start = 0, end = 0;
   ptrdiff_t offset = 0;
   while ((offset = dwarf_ranges(cu, offset, &base, &start, &end)) > 0) {
     if (end <= start || !fits_32(end - 1))
       continue;
     // Without the foreign functions' code.
-    for (const auto &[low, high] : foreign_) {
-      if (high <= start || low >= end)
+    const size_t first =
+        static_cast<size_t>(std::upper_bound(reach.begin(), reach.end(), start) - reach.begin());
+    for (size_t i = first; i < foreign_.size() && foreign_[i].first < end; ++i) {
+      const auto &[low, high] = foreign_[i];
+      if (high <= start)
         continue;
       if (low > start)
         unit_.add_range(static_cast<uint32_t>(start), static_cast<uint32_t>(low - start));

@@ -16,19 +16,51 @@ constexpr uint8_t hll_level = 6;
 // Type indices below this are primitive codes; the unit's records count from it.
 constexpr uint32_t first_type_index = 512;
 
-void put8(Bytes &out, uint8_t value);
-void put16(Bytes &out, uint16_t value);
-void put32(Bytes &out, uint32_t value);
+// Written inline, each field in one insert: the records are made of millions of them.
+inline void put8(Bytes &out, uint8_t value) { out.push_back(value); }
+inline void put16(Bytes &out, uint16_t value) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+  out.insert(out.end(), bytes, bytes + 2);
+}
+inline void put32(Bytes &out, uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
 void set32(Bytes &out, size_t at, uint32_t value);
-void append(Bytes &out, const Bytes &more);
+inline void append(Bytes &out, const Bytes &more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
+
+// Four big-endian bytes.
+inline void put_be32(Bytes &out, uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
 
 // A length of one byte below 0x80, else four big-endian bytes with the top bit set.
-void put_var31(Bytes &out, uint32_t value);
+inline void put_var31(Bytes &out, uint32_t value) {
+  if (value < 0x80)
+    out.push_back(static_cast<uint8_t>(value));
+  else
+    put_be32(out, value | 0x80000000u);
+}
 // A type index or type-record length: two big-endian bytes below 0x8000, else four
 // with the top bit set.
-void put_var_be(Bytes &out, uint32_t value);
+inline void put_var_be(Bytes &out, uint32_t value) {
+  if (value < 0x8000) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    out.insert(out.end(), bytes, bytes + 2);
+  } else {
+    put_be32(out, value | 0x80000000u);
+  }
+}
 // A name: its var31 length and its bytes.
-void put_name(Bytes &out, std::string_view text);
+inline void put_name(Bytes &out, std::string_view text) {
+  put_var31(out, static_cast<uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
 // A numeric field: an identifier byte and the value in the fewest bytes.
 void put_number(Bytes &out, int64_t value);
 
