@@ -856,11 +856,20 @@ long IContainerControl::columnLeft(IContainerColumn *column) const {
 // column of a pane with its texts on the left, so that a long text is not
 // cut short beside empty room.
 long IContainerControl::textRight(IContainerColumn *column) const {
-  const long right = columnLeft(column) + column->displayWidth();
+  long right = columnLeft(column) + column->displayWidth();
+  // A column of the left pane wider than the pane stops at the split bar.
+  bool leftPane = split_ != nullptr;
+  for (IContainerColumn *each : columns_) {
+    if (each == column)
+      break;
+    leftPane = leftPane && each != split_;
+  }
+  if (leftPane)
+    right = std::min(right, shownSplit_);
   if (column->dataAlignment() != IContainerColumn::alignLeft)
     return right;
   if (column == split_)
-    return std::max(right, shownSplit_);
+    return shownSplit_;
   bool seen = false, afterSplit = split_ == nullptr;
   for (IContainerColumn *each : columns_) {
     if (seen && each->isVisible() && (afterSplit || each == split_))

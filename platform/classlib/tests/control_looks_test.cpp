@@ -200,6 +200,38 @@ TEST(ControlLooks, TheLastColumnOfAPaneDrawsItsTextOnToTheEdge) {
   }
 }
 
+// A left pane's column wider than the pane (260 against a split at 150):
+// its long text stops at the split bar and leaves the right pane's cells,
+// here empty, dark-free.
+TEST(ControlLooks, ALeftPaneColumnWiderThanItsPaneStopsAtTheSplitBar) {
+  for (IContainerColumn::Alignment alignment :
+       {IContainerColumn::alignLeft, IContainerColumn::alignRight}) {
+    IFrameWindow frame{5152, nullptr, nullptr, rect(0, 0, 320, 120),
+                       IFrameWindow::noStyle | IFrameWindow::visible};
+    IContainerControl container{8, &frame, &frame, rect(0, 0, 300, 100)};
+    IContainerColumn name{0, IContainerColumn::alignLeft, alignment}, value{1};
+    name.setDisplayWidth(260);
+    value.setDisplayWidth(100);
+    container.addColumn(&name);
+    container.addColumn(&value);
+    container.setDetailsViewSplit(&name, 150);
+    auto object = std::make_unique<IContainerObject>("long");
+    object->setFieldText(0, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+    IContainerObject *row = container.addObject(std::move(object));
+    dispatch_all();
+    const std::string png = temp_png("split_column");
+    ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+    const IRectangle cell = container.cellRect(row, &value);
+    ASSERT_GT(cell.minPoint().x(), 150);
+    const long top = cell.minPoint().y(), bottom = cell.maxPoint().y();
+    const auto lines =
+        pillow(png, {dark(10, top, 140, bottom), dark(cell.minPoint().x() + 2, top, 290, bottom)});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(std::stoi(lines[0]), 20) << "the text in its pane";
+    EXPECT_EQ(std::stoi(lines[1]), 0) << "the text in the right pane";
+  }
+}
+
 TEST(ControlLooks, TheTextAreaLeavesOutTheFrameAndButtons) {
   const RECT box{10, 20, 130, 42};
   RECT inner{};

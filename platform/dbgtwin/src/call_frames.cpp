@@ -1,6 +1,7 @@
 #include "call_frames.hpp"
 
 #include "dwarf_locations.hpp"
+#include "dwarf_storage.hpp"
 #include "elf_program.hpp"
 
 #include <dwarf.h>
@@ -135,8 +136,10 @@ struct Code_Range {
   uint64_t start = 0, end = 0;
 };
 
-// The code each FDE of the section covers.
-std::vector<Code_Range> fde_ranges(Elf *elf, const Section_Data &section, bool eh_frame) {
+// The code each FDE of the section covers; PASSED is set when an entry that may cover code
+// could not be read.
+std::vector<Code_Range> fde_ranges(Elf *elf, const Section_Data &section, bool eh_frame,
+                                   bool &passed) {
   std::vector<Code_Range> out;
   if (section.data == nullptr)
     return out;
@@ -152,6 +155,7 @@ std::vector<Code_Range> fde_ranges(Elf *elf, const Section_Data &section, bool e
     if (status > 0)
       break;
     if (status < 0) {
+      passed = true;
       if (next == static_cast<Dwarf_Off>(-1) || next <= offset)
         break;
       offset = next;
@@ -188,6 +192,8 @@ std::vector<Code_Range> fde_ranges(Elf *elf, const Section_Data &section, bool e
           read_pointer(encoding & pe_format, at, entry.fde.end, base, 0, length, false) &&
           length != 0 && start + length <= 0x100000000ull)
         out.push_back({start, start + length});
+      else if (encoding == pe_omit || length != 0)
+        passed = true;
     }
     offset = next;
   }
@@ -290,9 +296,10 @@ struct Row_Span {
   size_t offset, size; // in the rows' bytes
 };
 
-// The rows of one CFI over the ranges given, each FDE walked row by row.
+// The rows of one CFI over the ranges given, each FDE walked row by row; the frame base each
+// gives into BASES, when given.
 void add_rows(Dwarf_CFI *cfi, const std::vector<Code_Range> &ranges, Bytes &bytes,
-              std::vector<Row_Span> &rows, uint64_t &unreadable) {
+              std::vector<Row_Span> &rows, uint64_t &unreadable, Frame_Rows *bases) {
   for (const Code_Range &range : ranges) {
     for (uint64_t at = range.start; at < range.end;) {
       Dwarf_Frame *frame = nullptr;
@@ -306,6 +313,8 @@ void add_rows(Dwarf_CFI *cfi, const std::vector<Code_Range> &ranges, Bytes &byte
         std::free(frame);
         break;
       }
+      if (bases != nullptr)
+        bases->add(at, end, cfa_in_ebp_terms(frame));
       const size_t offset = bytes.size();
       if (put_row(bytes, frame, at, end))
         rows.push_back({at, end, offset, bytes.size() - offset});
@@ -317,6 +326,16 @@ void add_rows(Dwarf_CFI *cfi, const std::vector<Code_Range> &ranges, Bytes &byte
   }
 }
 
+// Whether two of RANGES overlap: the library may then find another's row for an address of one.
+bool any_overlap(std::vector<Code_Range> ranges) {
+  std::sort(ranges.begin(), ranges.end(),
+            [](const Code_Range &a, const Code_Range &b) { return a.start < b.start; });
+  for (size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i].start < ranges[i - 1].end)
+      return true;
+  return false;
+}
+
 bool overlaps(const std::vector<Code_Range> &ranges, const Code_Range &range) {
   for (const Code_Range &other : ranges)
     if (other.start < range.end && range.start < other.end)
@@ -326,9 +345,11 @@ bool overlaps(const std::vector<Code_Range> &ranges, const Code_Range &range) {
 
 } // namespace
 
-Bytes call_frame_table(const Elf_Program &program, Dropped &dropped) {
+Bytes call_frame_table(const Elf_Program &program, Dropped &dropped, Frame_Rows *debug_rows,
+                       Frame_Rows *eh_rows) {
   Elf *elf = program.elf();
-  Bytes bytes;
+  // The rows' bytes after room for their count: the table itself when they come in order.
+  Bytes bytes(4, 0);
   std::vector<Row_Span> rows;
   uint64_t unreadable = 0;
   // .debug_frame describes the code it covers; .eh_frame the rest.
@@ -336,24 +357,44 @@ Bytes call_frame_table(const Elf_Program &program, Dropped &dropped) {
   if (Dwarf *dwarf = program.dwarf()) {
     Dwarf_CFI *cfi = dwarf_getcfi(dwarf);
     if (cfi != nullptr) {
-      described = fde_ranges(elf, section_named(elf, ".debug_frame"), false);
-      add_rows(cfi, described, bytes, rows, unreadable);
+      bool passed = false;
+      described = fde_ranges(elf, section_named(elf, ".debug_frame"), false, passed);
+      add_rows(cfi, described, bytes, rows, unreadable, debug_rows);
+      if (debug_rows != nullptr && (passed || any_overlap(described)))
+        debug_rows->distrust();
     }
   }
   if (Dwarf_CFI *cfi = dwarf_getcfi_elf(elf)) {
     std::vector<Code_Range> ranges;
-    for (const Code_Range &range : fde_ranges(elf, section_named(elf, ".eh_frame"), true))
+    bool passed = false;
+    const std::vector<Code_Range> all =
+        fde_ranges(elf, section_named(elf, ".eh_frame"), true, passed);
+    for (const Code_Range &range : all)
       if (!overlaps(described, range))
         ranges.push_back(range);
-    add_rows(cfi, ranges, bytes, rows, unreadable);
+    add_rows(cfi, ranges, bytes, rows, unreadable, eh_rows);
+    if (eh_rows != nullptr && (passed || any_overlap(all)))
+      eh_rows->distrust();
     dwarf_cfi_end(cfi);
   }
+  for (Frame_Rows *bases : {debug_rows, eh_rows})
+    if (bases != nullptr)
+      bases->finish();
   for (uint64_t i = 0; i < unreadable; ++i)
     dropped.note("call-frame rows whose frame address cannot be said");
   if (rows.empty())
     return {};
-  std::sort(rows.begin(), rows.end(),
-            [](const Row_Span &a, const Row_Span &b) { return a.start < b.start; });
+  const auto by_start = [](const Row_Span &a, const Row_Span &b) { return a.start < b.start; };
+  bool in_order = true;
+  for (size_t i = 1; i < rows.size() && in_order; ++i)
+    in_order =
+        rows[i - 1].end <= rows[i].start && rows[i - 1].offset + rows[i - 1].size == rows[i].offset;
+  if (in_order && rows.front().offset == 4 &&
+      rows.back().offset + rows.back().size == bytes.size()) {
+    set32(bytes, 0, static_cast<uint32_t>(rows.size()));
+    return bytes;
+  }
+  std::sort(rows.begin(), rows.end(), by_start);
   Bytes out;
   out.reserve(bytes.size() + 4);
   put32(out, 0);

@@ -348,7 +348,9 @@ bool is_cplusplus_unit(Dwarf_Die *cu) {
   }
 }
 
-Scope_Names::Scope_Names(Dwarf_Die *cu) : own_cu_(cu->cu) { make(own_, cu); }
+Scope_Names::Scope_Names(Dwarf_Die *cu, Scope_Tables *tables) : own_cu_(cu->cu), tables_(tables) {
+  make(own_, cu);
+}
 
 Scope_Names::~Scope_Names() = default;
 
@@ -392,12 +394,20 @@ void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off e
 const Scope_Names::Unit &Scope_Names::unit_of(Dwarf_Die *die) const {
   if (die->cu == own_cu_)
     return own_;
-  for (const auto &[cu, unit] : others_)
+  // The program's tables hold only the units of their handle, which outlives every unit's.
+  if (tables_ != nullptr && dwarf_cu_getdwarf(die->cu) == tables_->dwarf_)
+    return other_unit(tables_->units_, die);
+  return other_unit(others_, die);
+}
+
+const Scope_Names::Unit &Scope_Names::other_unit(std::vector<std::pair<Dwarf_CU *, Unit>> &others,
+                                                 Dwarf_Die *die) {
+  for (const auto &[cu, unit] : others)
     if (cu == die->cu)
       return unit;
   Dwarf_Die cu;
-  others_.emplace_back(die->cu, Unit{});
-  Unit &made = others_.back().second;
+  others.emplace_back(die->cu, Unit{});
+  Unit &made = others.back().second;
   if (dwarf_cu_die(die->cu, &cu, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != nullptr)
     make(made, &cu);
   return made;

@@ -14,12 +14,15 @@
 
 namespace dbgtwin {
 
+class Scope_Tables;
+
 class Scope_Names {
 public:
   // The namespaces and classes of CU, when it is a C++ unit; another unit's
   // (whose entries a type of CU may name, a class it only declares defined
-  // there) are gathered when first asked of.
-  explicit Scope_Names(Dwarf_Die *cu);
+  // there) are gathered when first asked of, into TABLES when given and the
+  // entry is read through the handle they are of.
+  explicit Scope_Names(Dwarf_Die *cu, Scope_Tables *tables = nullptr);
   ~Scope_Names();
   Scope_Names(const Scope_Names &) = delete;
   Scope_Names &operator=(const Scope_Names &) = delete;
@@ -58,8 +61,11 @@ private:
     bool cplusplus = false;
     std::vector<Scope> scopes; // by start; scopes[0] the unit
   };
+  friend class Scope_Tables;
   static void gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth);
   static void make(Unit &unit, Dwarf_Die *cu);
+  // The scopes of the unit of DIE, whose unit is not CU's own, in OTHERS: made when new.
+  static const Unit &other_unit(std::vector<std::pair<Dwarf_CU *, Unit>> &others, Dwarf_Die *die);
   // The scopes of DIE's unit.
   const Unit &unit_of(Dwarf_Die *die) const;
   // The innermost scope of UNIT holding the entry at OFFSET.
@@ -69,7 +75,22 @@ private:
 
   Unit own_;
   Dwarf_CU *own_cu_;
+  Scope_Tables *tables_;
   mutable std::vector<std::pair<Dwarf_CU *, Unit>> others_;
+};
+
+// The scopes of the units a program's handle reads, made once for every unit that names
+// their entries (the definitions of the classes units only declare).
+class Scope_Tables {
+public:
+  explicit Scope_Tables(Dwarf *dwarf) : dwarf_(dwarf) {}
+  Scope_Tables(const Scope_Tables &) = delete;
+  Scope_Tables &operator=(const Scope_Tables &) = delete;
+
+private:
+  friend class Scope_Names;
+  Dwarf *dwarf_;
+  std::vector<std::pair<Dwarf_CU *, Scope_Names::Unit>> units_;
 };
 
 // Whether the unit CU is written in C++.

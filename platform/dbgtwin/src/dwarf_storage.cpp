@@ -2,8 +2,10 @@
 
 #include <dwarf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace dbgtwin {
@@ -78,8 +80,46 @@ bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
 
 } // namespace
 
-Storage_Reader::Storage_Reader(Dwarf *dwarf, Elf *elf, Dropped &dropped)
-    : debug_frame_(dwarf_getcfi(dwarf)), eh_frame_(dwarf_getcfi_elf(elf)), dropped_(dropped) {}
+Frame_Base cfa_in_ebp_terms(Dwarf_Frame *frame) {
+  Dwarf_Op *ops = nullptr;
+  size_t count = 0;
+  Frame_Base base;
+  if (dwarf_frame_cfa(frame, &ops, &count) == 0 && (count == 1 || count == 2)) {
+    if (ops[0].atom == DW_OP_bregx && ops[0].number == ebp)
+      base = {true, false, static_cast<int64_t>(ops[0].number2)};
+    else if (ops[0].atom == DW_OP_breg0 + ebp)
+      base = {true, false, static_cast<int64_t>(ops[0].number)};
+    // EBP + n, DW_OP_deref: the CFA is the pointer held in that slot.
+    if (count == 2)
+      base.indirect = base.known = base.known && ops[1].atom == DW_OP_deref;
+  }
+  return base;
+}
+
+void Frame_Rows::finish() {
+  std::sort(rows_.begin(), rows_.end(),
+            [](const Row &a, const Row &b) { return a.start < b.start; });
+  for (size_t i = 1; i < rows_.size(); ++i)
+    if (rows_[i].start < uint64_t{rows_[i - 1].start} + rows_[i - 1].size)
+      trusted_ = false;
+  rows_.shrink_to_fit();
+}
+
+bool Frame_Rows::find(uint64_t address, Frame_Base &base) const {
+  if (!trusted_)
+    return false;
+  auto after = std::upper_bound(rows_.begin(), rows_.end(), address,
+                                [](uint64_t at, const Row &row) { return at < row.start; });
+  if (after == rows_.begin() || address >= uint64_t{(after - 1)->start} + (after - 1)->size)
+    return false;
+  base = {true, (after - 1)->indirect, (after - 1)->ebp_offset};
+  return true;
+}
+
+Storage_Reader::Storage_Reader(Dwarf *dwarf, Elf *elf, Dropped &dropped,
+                               const Frame_Rows *debug_rows, const Frame_Rows *eh_rows)
+    : debug_frame_(dwarf_getcfi(dwarf)), eh_frame_(dwarf_getcfi_elf(elf)), dropped_(dropped),
+      debug_rows_(debug_rows), eh_rows_(eh_rows) {}
 
 Storage_Reader::~Storage_Reader() {
   if (eh_frame_ != nullptr)
@@ -87,22 +127,18 @@ Storage_Reader::~Storage_Reader() {
 }
 
 Frame_Base Storage_Reader::cfa_from_ebp(Dwarf_Addr address) {
-  for (Dwarf_CFI *cfi : {debug_frame_, eh_frame_}) {
-    Dwarf_Frame *frame = nullptr;
-    if (cfi == nullptr || dwarf_cfi_addrframe(cfi, address, &frame) != 0)
+  const std::pair<Dwarf_CFI *, const Frame_Rows *> tables[] = {{debug_frame_, debug_rows_},
+                                                               {eh_frame_, eh_rows_}};
+  for (const auto &[cfi, rows] : tables) {
+    if (cfi == nullptr)
       continue;
-    Dwarf_Op *ops = nullptr;
-    size_t count = 0;
-    Frame_Base base;
-    if (dwarf_frame_cfa(frame, &ops, &count) == 0 && (count == 1 || count == 2)) {
-      if (ops[0].atom == DW_OP_bregx && ops[0].number == ebp)
-        base = {true, false, static_cast<int64_t>(ops[0].number2)};
-      else if (ops[0].atom == DW_OP_breg0 + ebp)
-        base = {true, false, static_cast<int64_t>(ops[0].number)};
-      // EBP + n, DW_OP_deref: the CFA is the pointer held in that slot.
-      if (count == 2)
-        base.indirect = base.known = base.known && ops[1].atom == DW_OP_deref;
-    }
+    // The row the library would find: its frame base as the table's making read it.
+    if (Frame_Base known; rows != nullptr && rows->find(address, known))
+      return known;
+    Dwarf_Frame *frame = nullptr;
+    if (dwarf_cfi_addrframe(cfi, address, &frame) != 0)
+      continue;
+    const Frame_Base base = cfa_in_ebp_terms(frame);
     std::free(frame);
     return base;
   }

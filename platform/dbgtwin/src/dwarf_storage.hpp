@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace dbgtwin {
 
@@ -32,9 +33,45 @@ struct Frame_Base {
   int64_t ebp_offset = 0;
 };
 
+// The CFA of FRAME, a row of call-frame information, as EBP's terms give it, where they do.
+Frame_Base cfa_in_ebp_terms(Dwarf_Frame *frame);
+
+// The frame bases the rows of one table of call-frame information give, kept as the program's
+// call-frame table is made (call_frames.hpp), so that a function's frame base is not worked
+// out from the same rows again.
+class Frame_Rows {
+public:
+  // Only the frame bases EBP gives are kept (those a function's variables are found by): an
+  // address no row kept holds is asked of the library.
+  void add(uint64_t start, uint64_t end, Frame_Base base) {
+    if (base.known && end > start && end - start <= UINT32_MAX && start <= UINT32_MAX &&
+        base.ebp_offset >= INT32_MIN && base.ebp_offset <= INT32_MAX)
+      rows_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end - start),
+                       static_cast<int32_t>(base.ebp_offset), base.indirect});
+  }
+  // Called when the rows may not be those the library finds for an address of theirs (ranges
+  // that overlap, entries the table's reading passed over): none is then answered.
+  void distrust() { trusted_ = false; }
+  // Sorts the rows; called once all are added.
+  void finish();
+  // The frame base of the row holding ADDRESS; false when no row kept does.
+  bool find(uint64_t address, Frame_Base &base) const;
+
+private:
+  struct Row {
+    uint32_t start, size;
+    int32_t ebp_offset;
+    bool indirect;
+  };
+  std::vector<Row> rows_;
+  bool trusted_ = true;
+};
+
 class Storage_Reader {
 public:
-  Storage_Reader(Dwarf *dwarf, Elf *elf, Dropped &dropped);
+  // DEBUG_ROWS and EH_ROWS, when given, are those of the program's .debug_frame and .eh_frame.
+  Storage_Reader(Dwarf *dwarf, Elf *elf, Dropped &dropped, const Frame_Rows *debug_rows = nullptr,
+                 const Frame_Rows *eh_rows = nullptr);
   ~Storage_Reader();
   Storage_Reader(const Storage_Reader &) = delete;
   Storage_Reader &operator=(const Storage_Reader &) = delete;
@@ -56,6 +93,8 @@ private:
   Dwarf_CFI *debug_frame_ = nullptr;
   Dwarf_CFI *eh_frame_ = nullptr; // ours to end
   Dropped &dropped_;
+  const Frame_Rows *debug_rows_;
+  const Frame_Rows *eh_rows_;
 };
 
 } // namespace dbgtwin

@@ -313,31 +313,51 @@ size_t aggregate_kind(int tag) {
 
 } // namespace
 
-Structure_Definitions::Structure_Definitions(Dwarf *dwarf) {
+Structure_Definitions::Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
+                                             const std::function<void(Dwarf_Off)> &after_unit) {
   Dwarf_CU *unit = nullptr;
   Dwarf_Die cu;
-  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0)
-    gather(&cu, is_cplusplus_unit(&cu) ? "::" : "", 0);
+  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
+    // The functions of compilation units are claimed on the same walk.
+    Gathering gathering{dwarf_dieoffset(&cu),
+                        dwarf_tag(&cu) == DW_TAG_compile_unit ? &claims : nullptr};
+    gather(gathering, &cu, is_cplusplus_unit(&cu) ? "::" : "", 0, true);
+    if (after_unit)
+      after_unit(gathering.unit);
+  }
 }
 
-void Structure_Definitions::gather(Dwarf_Die *die, const std::string &prefix, int depth) {
+void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
+                                   const std::string &prefix, int depth, bool definitions) {
   // Namespaces and classes nested deeper than this come only from broken data.
   constexpr int deepest_scope = 64;
   const bool cplusplus = !prefix.empty();
+  // Functions are claimed at the unit's level and in its namespaces, as deep as these go.
+  const bool claims = gathering.claims != nullptr && depth < deepest_scope;
   Dwarf_Die child, sibling;
   for (bool more = has_children(die, &child); more; child = sibling) {
     // The sibling once: how far it is tells how much a definition holds.
     more = dwarf_siblingof(&child, &sibling) == 0;
     const int tag = dwarf_tag(&child);
-    if (cplusplus && depth < deepest_scope &&
-        (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && dwarf_hasattr(&child, DW_AT_name)))) {
+    if (claims && tag == DW_TAG_subprogram)
+      gathering.claims->add(gathering.unit, &child);
+    const bool inner_definitions =
+        definitions && cplusplus && depth < deepest_scope &&
+        (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && dwarf_hasattr(&child, DW_AT_name)));
+    const bool inner_claims = claims && tag == DW_TAG_namespace && depth + 1 < deepest_scope;
+    if (inner_definitions) {
       // The unit's own prefix is "::", which names take without it.
       const char *name = die_name(&child);
       std::string inner = prefix == "::" ? std::string() : prefix;
       if (name != nullptr)
         inner.append(name).append("::");
-      gather(&child, inner.empty() ? "::" : inner, depth + 1);
+      gather(inner_claims ? gathering : Gathering{gathering.unit, nullptr}, &child,
+             inner.empty() ? "::" : inner, depth + 1, true);
+    } else if (inner_claims) {
+      gather(gathering, &child, prefix, depth + 1, false);
     }
+    if (!definitions)
+      continue;
     if (!is_aggregate_tag(tag) || !dwarf_hasattr(&child, DW_AT_name) ||
         dwarf_hasattr(&child, DW_AT_declaration))
       continue;

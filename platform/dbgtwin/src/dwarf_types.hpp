@@ -4,11 +4,13 @@
 
 #include "dropped.hpp"
 #include "dwarf_names.hpp"
+#include "function_claims.hpp"
 #include "hll_unit.hpp"
 
 #include <elfutils/libdw.h>
 
 #include <deque>
+#include <functional>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -39,8 +41,11 @@ enum Primitive : uint32_t {
 // another unit holds, as a debugger finds it by name.
 class Structure_Definitions {
 public:
-  // Gathers the definitions of every compilation unit of DWARF.
-  explicit Structure_Definitions(Dwarf *dwarf);
+  // Gathers the definitions of every unit of DWARF, and on the same walk the CLAIMS of its
+  // compilation units' functions; AFTER_UNIT, when given, is called after each unit with its
+  // offset.
+  Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
+                        const std::function<void(Dwarf_Off)> &after_unit = {});
 
   // The definition of the structure, union or class DECLARATION names, as
   // NAMES names it; false when none.
@@ -56,9 +61,16 @@ private:
     Dwarf_Off sizes[3] = {0, 0, 0}; // the bytes of each definition's entries
     bool known[3] = {false, false, false};
   };
+  // The unit being gathered, and where its functions are claimed (none: they are not).
+  struct Gathering {
+    Dwarf_Off unit;
+    Function_Claims *claims;
+  };
   // The definitions among DIE's children, each named with PREFIX before its
-  // name (empty for C, whose names stay in the program's sections).
-  void gather(Dwarf_Die *die, const std::string &prefix, int depth);
+  // name (empty for C, whose names stay in the program's sections), when DEFINITIONS; the
+  // functions among them.
+  void gather(const Gathering &gathering, Dwarf_Die *die, const std::string &prefix, int depth,
+              bool definitions);
   std::unordered_map<std::string_view, Of_Name> by_name_;
   std::deque<std::string> qualified_names_; // the keys made for C++ names
   mutable Canonical_Names canonical_;

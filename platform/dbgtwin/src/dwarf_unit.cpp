@@ -136,9 +136,9 @@ public:
       : unit_(unit), types_(types), storage_(storage), dropped_(dropped), names_(names),
         claims_(claims) {}
 
-  // Claims the unit's functions; those another unit claimed first are foreign to this one, which
-  // leaves out their code's ranges, line rows and records.
-  void claim_functions(Dwarf_Die *die, int depth);
+  // The unit's functions that another unit claims are foreign to this one, which leaves out
+  // their code's ranges, line rows and records.
+  void claim_functions();
   void set_unit(Dwarf_Die *cu) { cu_ = *cu; }
   void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
@@ -234,22 +234,7 @@ public:
   void write_deferred();
 };
 
-void Unit_Walker::claim_functions(Dwarf_Die *die, int depth) {
-  Dwarf_Die child;
-  for (bool more = has_children(die, &child) && depth < 64; more; more = next_sibling(&child)) {
-    const int tag = dwarf_tag(&child);
-    Dwarf_Addr low = 0, high = 0;
-    if (tag == DW_TAG_namespace)
-      claim_functions(&child, depth + 1);
-    else if (tag == DW_TAG_subprogram && !dwarf_hasattr(&child, DW_AT_declaration) &&
-             dwarf_lowpc(&child, &low) == 0 && dwarf_highpc(&child, &high) == 0 && high > low &&
-             fits_32(high - 1) &&
-             !claims_->holds(dwarf_dieoffset(&cu_), static_cast<uint32_t>(low)))
-      foreign_.emplace_back(low, high);
-  }
-  if (depth == 0)
-    std::sort(foreign_.begin(), foreign_.end());
-}
+void Unit_Walker::claim_functions() { foreign_ = claims_->foreign(dwarf_dieoffset(&cu_)); }
 
 bool Unit_Walker::foreign(Dwarf_Addr address) const {
   auto after = std::upper_bound(foreign_.begin(), foreign_.end(),
@@ -1027,7 +1012,8 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
                                               Dropped &dropped, const Function_Claims &claims,
-                                              const Function_Addresses *functions) {
+                                              const Function_Addresses *functions,
+                                              Scope_Tables *scopes) {
   const char *folder = unit_folder(cu);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
@@ -1036,12 +1022,12 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   unit.add_symbol(program_names_code, Bytes{});
   if (name != nullptr)
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
-  const Scope_Names names(cu);
+  const Scope_Names names(cu, scopes);
   Type_Translator types(unit, dropped, definitions, names);
   Unit_Walker walker(unit, types, storage, dropped, names, &claims);
   walker.set_unit(cu);
   walker.set_functions(functions);
-  walker.claim_functions(cu, 0);
+  walker.claim_functions();
   walker.read_lines(cu);
   walker.read_ranges(cu);
   walker.read_optimisation(cu);

@@ -27,12 +27,14 @@ bool written_by_backend(Dwarf_Die *cu);
 // The HLL unit of the compilation unit CU, or none when it holds neither
 // code nor data; the structures it only declares take their DEFINITIONS;
 // the functions CLAIMS gives other units are left out. FUNCTIONS names the
-// functions that calls made in the unit call.
+// functions that calls made in the unit call; the scopes of other units' entries it names are
+// kept in SCOPES, when given.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
                                               Dropped &dropped, const Function_Claims &claims,
-                                              const Function_Addresses *functions = nullptr);
+                                              const Function_Addresses *functions = nullptr,
+                                              Scope_Tables *scopes = nullptr);
 
 // The one HLL unit of a back-end object's units CUS (one for each of its
 // code sections): their lines and code, and the language, types and symbols

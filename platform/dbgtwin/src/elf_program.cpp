@@ -3,6 +3,8 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <gelf.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +46,20 @@ std::unique_ptr<Elf_Program> Elf_Program::open(const std::string &path, std::str
     error = std::string("cannot be read: ") + std::strerror(errno);
     return nullptr;
   }
-  program->elf_ = elf_begin(program->fd_, ELF_C_READ_MMAP, nullptr);
+  // The file is mapped here, read-only, so that the pages read can be let go (forget_pages):
+  // they are read again from the file when needed.
+  struct stat status {};
+  if (::fstat(program->fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    void *image = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
+                         program->fd_, 0);
+    if (image != MAP_FAILED) {
+      program->image_ = image;
+      program->image_size_ = static_cast<size_t>(status.st_size);
+      program->elf_ = elf_memory(static_cast<char *>(image), program->image_size_);
+    }
+  }
+  if (program->image_ == nullptr)
+    program->elf_ = elf_begin(program->fd_, ELF_C_READ_MMAP, nullptr);
   if (program->elf_ == nullptr || elf_kind(program->elf_) != ELF_K_ELF) {
     error = "is not an ELF file";
     return nullptr;
@@ -65,8 +80,23 @@ Elf_Program::~Elf_Program() {
     dwarf_end(dwarf_);
   if (elf_ != nullptr)
     elf_end(elf_);
+  if (image_ != nullptr)
+    ::munmap(image_, image_size_);
   if (fd_ >= 0)
     ::close(fd_);
+}
+
+void Elf_Program::forget_pages() const {
+  if (image_ != nullptr)
+    ::madvise(image_, image_size_, MADV_DONTNEED);
+}
+
+void Elf_Program::unit_read(uint64_t unit) const {
+  constexpr uint64_t megabyte = uint64_t{1} << 20;
+  if (unit >= forgotten_at_ && unit - forgotten_at_ < megabyte)
+    return;
+  forget_pages();
+  forgotten_at_ = unit;
 }
 
 bool Elf_Program::read_headers(std::string &error) {

@@ -51,6 +51,14 @@ public:
   const std::vector<Elf_Section> &sections() const { return sections_; }
   // Defined functions and objects of the symbol table.
   const std::vector<Elf_Symbol> &symbols() const { return symbols_; }
+  // Lets go of the pages of the file read so far, which stay in the file's cache: a large
+  // program's DWARF is not all held at once, each unit's read again only where another
+  // unit's records need it.
+  void forget_pages() const;
+  // The same once the units read since the pages were last let go reach a megabyte: UNIT is
+  // the offset of the unit just read. Small units are read many before their pages go, for
+  // the pages they share (their strings and abbreviations) are read again after.
+  void unit_read(uint64_t unit) const;
 
 private:
   Elf_Program() = default;
@@ -60,6 +68,9 @@ private:
   void read_symbols_of(uint32_t table_type);
 
   int fd_ = -1;
+  void *image_ = nullptr; // the file, mapped read-only, when it could be
+  size_t image_size_ = 0;
+  mutable uint64_t forgotten_at_ = 0; // the unit offset at which the pages were last let go
   Elf *elf_ = nullptr;
   Dwarf *dwarf_ = nullptr;
   uint32_t entry_ = 0;

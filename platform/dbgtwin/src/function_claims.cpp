@@ -1,29 +1,31 @@
 #include "function_claims.hpp"
 
-#include "dwarf_attributes.hpp"
-
 #include <dwarf.h>
+
+#include <algorithm>
 
 namespace dbgtwin {
 
-Function_Claims::Function_Claims(Dwarf *dwarf) {
-  Dwarf_CU *unit = nullptr;
-  Dwarf_Die cu;
-  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0)
-    if (dwarf_tag(&cu) == DW_TAG_compile_unit)
-      gather(&cu, dwarf_dieoffset(&cu), 0);
+void Function_Claims::add(Dwarf_Off unit, Dwarf_Die *subprogram) {
+  Dwarf_Addr low = 0, high = 0;
+  if (dwarf_lowpc(subprogram, &low) != 0 || low > UINT32_MAX)
+    return;
+  units_[static_cast<uint32_t>(low)] = unit; // the last unit's
+  if (!dwarf_hasattr(subprogram, DW_AT_declaration) && dwarf_highpc(subprogram, &high) == 0 &&
+      high > low && high - 1 <= UINT32_MAX)
+    defined_[unit].emplace_back(low, high);
 }
 
-void Function_Claims::gather(Dwarf_Die *die, Dwarf_Off unit, int depth) {
-  Dwarf_Die child;
-  for (bool more = has_children(die, &child) && depth < 64; more; more = next_sibling(&child)) {
-    const int tag = dwarf_tag(&child);
-    Dwarf_Addr low = 0;
-    if (tag == DW_TAG_namespace)
-      gather(&child, unit, depth + 1);
-    else if (tag == DW_TAG_subprogram && dwarf_lowpc(&child, &low) == 0 && low <= UINT32_MAX)
-      units_[static_cast<uint32_t>(low)] = unit; // the last unit's
-  }
+std::vector<Function_Claims::Code> Function_Claims::foreign(Dwarf_Off unit) const {
+  std::vector<Code> out;
+  auto found = defined_.find(unit);
+  if (found == defined_.end())
+    return out;
+  for (const Code &code : found->second)
+    if (!holds(unit, static_cast<uint32_t>(code.first)))
+      out.push_back(code);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 } // namespace dbgtwin

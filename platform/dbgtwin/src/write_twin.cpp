@@ -53,14 +53,20 @@ struct Own_Dwarf {
 };
 
 // The HLL block of every compilation unit, and the rows of the program's table of calls
-// in CALL_TARGETS; false with ERROR set when the DWARF breaks off.
+// in CALL_TARGETS; false with ERROR set when the DWARF breaks off. The functions' frame
+// bases come from the call-frame rows FRAMES (of .debug_frame and .eh_frame) where these
+// hold them.
 bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
-                     Bytes &call_targets, std::string &error) {
+                     const Frame_Rows (&frames)[2], Bytes &call_targets, std::string &error) {
   Section_Map sections(twin_sections(program));
-  Storage_Reader storage(program.dwarf(), program.elf(), dropped);
+  Storage_Reader storage(program.dwarf(), program.elf(), dropped, &frames[0], &frames[1]);
   const Function_Addresses functions(program);
-  const Structure_Definitions definitions(program.dwarf());
-  const Function_Claims claims(program.dwarf());
+  Function_Claims claims;
+  // What each unit's walk read is read again where a unit translated needs it.
+  const Structure_Definitions definitions(program.dwarf(), claims,
+                                          [&program](Dwarf_Off unit) { program.unit_read(unit); });
+  program.forget_pages();
+  Scope_Tables scopes(program.dwarf());
   // The link runs the pieces of every back-end object together; with one
   // such object they are its units' (the back end writes a DWARF unit for
   // each code section; the types hold no mark of where an object's piece
@@ -107,7 +113,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
             ? &own_cu
             : &cu;
     std::optional<Hll_Subsections> translated =
-        translate_unit(read, sections, storage, definitions, dropped, claims, &functions);
+        translate_unit(read, sections, storage, definitions, dropped, claims, &functions, &scopes);
     if (translated)
       append(call_targets, translated->call_targets);
     if (translated && !directory.add_unit(*translated)) {
@@ -117,6 +123,8 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
     // A block past 31 bits cannot be a twin's: the image's end says so.
     if (directory.size() > INT32_MAX)
       break;
+    // What the unit read is read again where a later unit needs it.
+    program.unit_read(dwarf_dieoffset(&cu));
   }
   if (status >= 0 && records) {
     std::optional<Hll_Subsections> translated =
@@ -179,12 +187,18 @@ Report write_twin(const std::string &program_path, const std::string &output,
     report.error = program_path + ": " + error;
     return report;
   }
+  program->forget_pages(); // the sections written
   Dropped dropped;
   uint64_t debug_size = 0;
   if (with_debug_data) {
     Hll_Directory directory(out);
     Bytes call_targets;
-    if (!translate_units(*program, directory, dropped, call_targets, error)) {
+    // The stack is walked through code of every unit, and of none: the table is made first,
+    // and its rows give the functions' frame bases.
+    Frame_Rows frame_rows[2]; // of .debug_frame and .eh_frame
+    const Bytes call_frames = call_frame_table(*program, dropped, &frame_rows[0], &frame_rows[1]);
+    program->forget_pages();
+    if (!translate_units(*program, directory, dropped, frame_rows, call_targets, error)) {
       report.error = program_path + ": " + error;
       return report;
     }
@@ -194,8 +208,7 @@ Report write_twin(const std::string &program_path, const std::string &output,
       append(table, call_targets);
       directory.add_program_table(records::call_targets, table);
     }
-    // The stack is walked through code of every unit, and of none.
-    directory.add_program_table(records::call_frames, call_frame_table(*program, dropped));
+    directory.add_program_table(records::call_frames, call_frames);
     directory.add_program_table(records::code_symbols, code_symbol_table(*program));
     debug_size = directory.finish();
   } else if (tables_alone) {

@@ -220,7 +220,10 @@ screen() { T capture-pane -p -t road -S -200; }
 screen_has() { screen | grep -q "$1"; }
 compiles() { [ "$(screen | grep -c '^cc  *-c ')" -ge "$1" ]; }
 prompt() { screen | sed '/^ *$/d' | tail -1 | grep -q '^[$#] *$'; }
-in_vi() { ps -eo args= | grep -q "^vi $1\$"; }
+# vi runs and shows its file: keys typed before it has drawn its screen can be lost.
+in_vi() {
+  ps -eo args= | grep -q "^vi $1\$" && T capture-pane -p -t road | grep -q "^\"${1##* }\""
+}
 tdir=$out/terminal/calc
 await 100 prompt || fail "the terminal shows no prompt: $(screen)"
 typed 'mkdir calc && cd calc'
@@ -254,7 +257,7 @@ typed 'A;'
 key Escape
 typed ':wq'
 key Enter
-await 100 prompt || fail "no prompt after the mend"
+await 100 prompt || fail "no prompt after the mend: $(screen)"
 typed make
 key Enter
 await 300 test -x "$tdir/calc" || fail "make made no calc: $(screen)"
@@ -270,7 +273,7 @@ typed ':1s/2/3/'
 key Enter
 typed ':wq'
 key Enter
-await 100 prompt || fail "no prompt after calc.h"
+await 100 prompt || fail "no prompt after calc.h: $(screen)"
 grep -qx '#define SCALE 3' "$tdir/calc.h" || fail "calc.h was not changed in the terminal"
 typed make
 key Enter
