@@ -113,11 +113,32 @@ void QemuTarget::kill_emulator() const {
   ::kill(pid_, SIGKILL);
 }
 
-bool QemuTarget::threads_may_have_changed() {
+std::optional<size_t> QemuTarget::task_count() {
+  if (task_folder_fd_ < 0)
+    task_folder_fd_ = ::open(("/proc/" + std::to_string(stub_pid_) + "/task").c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The folder links to itself, its parent and each task: one fstat, where
+  // reading it is five calls.
+  struct stat folder {};
+  if (task_folder_fd_ < 0 || ::fstat(task_folder_fd_, &folder) != 0 || folder.st_nlink < 2)
+    return std::nullopt;
+  return static_cast<size_t>(folder.st_nlink - 2);
+}
+
+bool QemuTarget::threads_may_have_changed(DWORD tid) {
   // Guest threads are the emulator's own threads, with the ids the stub
   // gives them: a change in the set of its tasks is the one sign of a thread
   // come or gone, as the stub reports none. Their number alone would miss
-  // one that ended while another started.
+  // one that ended while another started, except where the one thread known
+  // is the one stopped: it is there, the other tasks are the emulator's own,
+  // which last as long as it does, and a thread started adds a task.
+  bool one_known;
+  {
+    std::lock_guard guard(mutex_);
+    one_known = threads_.size() == 1 && threads_.count(tid) != 0;
+  }
+  if (one_known && !tasks_.empty() && task_count() == tasks_.size())
+    return false;
   std::vector<long> tasks;
   if (DIR *dir = ::opendir(("/proc/" + std::to_string(stub_pid_) + "/task").c_str())) {
     while (const dirent *entry = ::readdir(dir))
@@ -533,7 +554,7 @@ void QemuTarget::handle_reply(const std::string &packet) {
     std::lock_guard guard(mutex_);
     known = threads_.count(tid) != 0;
   }
-  if (threads_may_have_changed() || !known)
+  if (threads_may_have_changed(tid) || !known)
     refresh_threads();
   std::lock_guard guard(mutex_);
   pending_.push_back(*event);
