@@ -1005,6 +1005,13 @@ std::optional<std::vector<uint8_t>> QemuTarget::read_file(uint32_t address, uint
   });
   if (in == fixed_in_file_.end())
     return std::nullopt;
+  // The aligned block around the bytes, within what the file holds, is kept
+  // as a read of the stub's fixed memory is: the code read at every stop
+  // (the instruction carried out, the byte before a kept breakpoint) then
+  // takes no call. It lies on the pages of the bytes asked for.
+  const uint32_t first = std::max(in->start, address & ~(kReadBlock - 1));
+  const uint64_t last =
+      std::min(uint64_t{in->start} + in->size, (end + kReadBlock - 1) & ~uint64_t{kReadBlock - 1});
   for (uint64_t page = address >> 12; page <= (end - 1) >> 12; ++page)
     if (written_fixed_pages_.count(static_cast<uint32_t>(page)) != 0)
       return std::nullopt;
@@ -1013,10 +1020,15 @@ std::optional<std::vector<uint8_t>> QemuTarget::read_file(uint32_t address, uint
   if (::fstat(elf_fd_, &file) != 0 || file.st_size != elf_size_ ||
       file.st_mtim.tv_sec != elf_time_.tv_sec || file.st_mtim.tv_nsec != elf_time_.tv_nsec)
     return std::nullopt;
-  std::vector<uint8_t> bytes(size);
-  const off_t at = static_cast<off_t>(in->offset) + static_cast<off_t>(address - in->start);
-  if (::pread(elf_fd_, bytes.data(), size, at) != static_cast<ssize_t>(size))
+  const auto length = static_cast<uint32_t>(last - first);
+  std::vector<uint8_t> block(length);
+  const off_t at = static_cast<off_t>(in->offset) + static_cast<off_t>(first - in->start);
+  if (::pread(elf_fd_, block.data(), length, at) != static_cast<ssize_t>(length))
     return std::nullopt;
+  const auto offset = static_cast<ptrdiff_t>(address - first);
+  std::vector<uint8_t> bytes(block.begin() + offset, block.begin() + offset + size);
+  forget_memory(first, length);
+  memory_[first] = std::move(block);
   return bytes;
 }
 
