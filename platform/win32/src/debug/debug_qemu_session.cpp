@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,9 +83,8 @@ int host_signal_of(uint32_t code) {
 }
 
 std::string hex_text(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%x", value);
-  return text;
+  char text[8];
+  return std::string(text, std::to_chars(text, text + sizeof text, value, 16).ptr);
 }
 
 std::string signal_text(int signal) {
