@@ -57,6 +57,9 @@ TEST(QemuRemoteLink, ReadsPacketsAcknowledgesAndUndoesEscapes) {
       {"plain", "+$OK#9a", "OK"},
       {"escaped } # $ *", std::string("$a}\x5d}\x03}\x04}\x0a#") + "00", "a}#$*"},
       {"run length", "$0* #00", "0000"}, // ' ' is 32: three more
+      {"runs among plain text", "$ab0* cd}\x5dx* #00", "ab0000cd}xxxx"},
+      {"a repeat with nothing before it", "$* #00", "* "},
+      {"an escape at the end", "$ab}#00", "ab}"},
       {"acks before", "+++$T05#b9", "T05"},
   };
   for (const auto &c : cases) {

@@ -178,6 +178,11 @@ std::optional<RegisterLayout> RegisterLayout::from_registers(std::vector<Registe
       return std::nullopt;
     layout.offsets_[i] = reg->offset;
   }
+  if (const Register *mxcsr = layout.sse_register("mxcsr", 4))
+    layout.mxcsr_offset_ = mxcsr->offset;
+  for (unsigned n = 0; n < 8; ++n)
+    if (const Register *xmm = layout.sse_register(xmm_name(n), 16))
+      layout.xmm_offsets_[n] = xmm->offset;
   return layout;
 }
 
@@ -246,12 +251,13 @@ void RegisterLayout::to_context(std::span<const uint8_t> block, CONTEXT &context
   std::memset(context.ExtendedRegisters, 0, sizeof context.ExtendedRegisters);
   if (block.size() < size_)
     return;
-  if (const Register *mxcsr = sse_register("mxcsr", 4))
-    std::memcpy(context.ExtendedRegisters + EXTENDED_MXCSR_OFFSET, block.data() + mxcsr->offset, 4);
+  if (mxcsr_offset_)
+    std::memcpy(context.ExtendedRegisters + EXTENDED_MXCSR_OFFSET, block.data() + *mxcsr_offset_,
+                4);
   for (unsigned n = 0; n < 8; ++n)
-    if (const Register *xmm = sse_register(xmm_name(n), 16))
+    if (xmm_offsets_[n])
       std::memcpy(context.ExtendedRegisters + EXTENDED_XMM0_OFFSET + 16 * n,
-                  block.data() + xmm->offset, 16);
+                  block.data() + *xmm_offsets_[n], 16);
 }
 
 void RegisterLayout::from_context(const CONTEXT &context, std::vector<uint8_t> &block) const {
@@ -282,11 +288,12 @@ void RegisterLayout::from_context(const CONTEXT &context, std::vector<uint8_t> &
   for (unsigned stack = 0; stack < 8 && !registers_.empty(); ++stack)
     std::memcpy(block.data() + offset(x87((top + stack) & 7)), fpu.RegisterArea + 10 * stack, 10);
 
-  if (const Register *mxcsr = sse_register("mxcsr", 4))
-    std::memcpy(block.data() + mxcsr->offset, context.ExtendedRegisters + EXTENDED_MXCSR_OFFSET, 4);
+  if (mxcsr_offset_)
+    std::memcpy(block.data() + *mxcsr_offset_, context.ExtendedRegisters + EXTENDED_MXCSR_OFFSET,
+                4);
   for (unsigned n = 0; n < 8; ++n)
-    if (const Register *xmm = sse_register(xmm_name(n), 16))
-      std::memcpy(block.data() + xmm->offset,
+    if (xmm_offsets_[n])
+      std::memcpy(block.data() + *xmm_offsets_[n],
                   context.ExtendedRegisters + EXTENDED_XMM0_OFFSET + 16 * n, 16);
 }
 

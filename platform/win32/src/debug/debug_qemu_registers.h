@@ -71,6 +71,10 @@ private:
   std::vector<Register> registers_;
   uint32_t size_ = 0;
   std::array<uint32_t, static_cast<size_t>(Known::count)> offsets_{};
+  // Where the block has mxcsr and xmm0-xmm7 (nullopt: it has none), found
+  // once: a context goes to and from the block at every stop.
+  std::optional<uint32_t> mxcsr_offset_;
+  std::array<std::optional<uint32_t>, 8> xmm_offsets_{};
 };
 
 // The fnsave tag of an 80-bit register: 0 valid, 1 zero, 2 special.

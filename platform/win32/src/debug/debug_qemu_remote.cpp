@@ -37,14 +37,15 @@ std::string to_hex(std::span<const uint8_t> bytes) {
 bool from_hex(std::string_view text, std::vector<uint8_t> &bytes) {
   if (text.size() % 2)
     return false;
-  bytes.clear();
-  bytes.reserve(text.size() / 2);
-  for (size_t i = 0; i < text.size(); i += 2) {
-    int high = digit_value(text[i]);
-    int low = digit_value(text[i + 1]);
-    if (high < 0 || low < 0)
+  bytes.resize(text.size() / 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int high = digit_value(text[2 * i]);
+    int low = digit_value(text[2 * i + 1]);
+    if (high < 0 || low < 0) {
+      bytes.clear();
       return false;
-    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    bytes[i] = static_cast<uint8_t>(high << 4 | low);
   }
   return true;
 }
@@ -128,16 +129,20 @@ bool RemoteLink::send(std::string_view payload) {
   uint8_t sum = 0;
   for (char c : payload)
     sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
-  last_sent_.clear();
-  last_sent_.push_back('$');
-  last_sent_.append(payload);
-  last_sent_.push_back('#');
-  last_sent_.push_back(kDigits[sum >> 4]);
-  last_sent_.push_back(kDigits[sum & 15]);
-  if (!ack_owed_)
-    return write_all(last_sent_);
+  // The acknowledgement owed goes in the same write, ahead of the packet;
+  // a packet asked for again goes without it.
+  outgoing_.clear();
+  if (ack_owed_)
+    outgoing_.push_back('+');
   ack_owed_ = false;
-  return write_all("+" + last_sent_);
+  const size_t packet = outgoing_.size();
+  outgoing_.push_back('$');
+  outgoing_.append(payload);
+  outgoing_.push_back('#');
+  outgoing_.push_back(kDigits[sum >> 4]);
+  outgoing_.push_back(kDigits[sum & 15]);
+  last_sent_.assign(outgoing_, packet);
+  return write_all(outgoing_);
 }
 
 bool RemoteLink::acknowledge() {
@@ -177,18 +182,29 @@ std::optional<std::string> RemoteLink::receive() {
         return std::nullopt;
       continue;
     }
+    // The plain runs between escapes and repeats go over whole: a register
+    // block is several hundred characters at every stop.
     std::string payload;
     payload.reserve(body.size());
-    for (size_t i = 0; i < body.size(); ++i) {
-      char c = body[i];
-      if (c == '}' && i + 1 < body.size()) {
-        payload.push_back(static_cast<char>(body[++i] ^ 0x20));
-      } else if (c == '*' && i + 1 < body.size() && !payload.empty()) {
-        int repeat = static_cast<uint8_t>(body[++i]) - 29;
+    for (size_t i = 0; i < body.size();) {
+      const size_t special = body.find_first_of("}*", i);
+      const size_t run_end = special == std::string_view::npos ? body.size() : special;
+      payload.append(body.data() + i, run_end - i);
+      i = run_end;
+      if (i == body.size())
+        break;
+      const char c = body[i];
+      if (i + 1 == body.size() || (c == '*' && payload.empty())) {
+        payload.push_back(c);
+        ++i;
+      } else if (c == '}') {
+        payload.push_back(static_cast<char>(body[i + 1] ^ 0x20));
+        i += 2;
+      } else {
+        int repeat = static_cast<uint8_t>(body[i + 1]) - 29;
         if (repeat > 0)
           payload.append(static_cast<size_t>(repeat), payload.back());
-      } else {
-        payload.push_back(c);
+        i += 2;
       }
     }
     buffer_.erase(0, hash + 3);

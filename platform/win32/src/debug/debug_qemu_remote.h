@@ -47,6 +47,7 @@ private:
   int fd_;
   std::string buffer_;
   std::string last_sent_;
+  std::string outgoing_; // the bytes of the last send, kept for their room
   bool ack_owed_ = false;
 };
 

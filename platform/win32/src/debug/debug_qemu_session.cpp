@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,9 +83,8 @@ int host_signal_of(uint32_t code) {
 }
 
 std::string hex_text(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%x", value);
-  return text;
+  char text[8];
+  return std::string(text, std::to_chars(text, text + sizeof text, value, 16).ptr);
 }
 
 std::string signal_text(int signal) {
@@ -113,11 +113,32 @@ void QemuTarget::kill_emulator() const {
   ::kill(pid_, SIGKILL);
 }
 
-bool QemuTarget::threads_may_have_changed() {
+std::optional<size_t> QemuTarget::task_count() {
+  if (task_folder_fd_ < 0)
+    task_folder_fd_ = ::open(("/proc/" + std::to_string(stub_pid_) + "/task").c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The folder links to itself, its parent and each task: one fstat, where
+  // reading it is five calls.
+  struct stat folder {};
+  if (task_folder_fd_ < 0 || ::fstat(task_folder_fd_, &folder) != 0 || folder.st_nlink < 2)
+    return std::nullopt;
+  return static_cast<size_t>(folder.st_nlink - 2);
+}
+
+bool QemuTarget::threads_may_have_changed(DWORD tid) {
   // Guest threads are the emulator's own threads, with the ids the stub
   // gives them: a change in the set of its tasks is the one sign of a thread
   // come or gone, as the stub reports none. Their number alone would miss
-  // one that ended while another started.
+  // one that ended while another started, except where the one thread known
+  // is the one stopped: it is there, the other tasks are the emulator's own,
+  // which last as long as it does, and a thread started adds a task.
+  bool one_known;
+  {
+    std::lock_guard guard(mutex_);
+    one_known = threads_.size() == 1 && threads_.count(tid) != 0;
+  }
+  if (one_known && !tasks_.empty() && task_count() == tasks_.size())
+    return false;
   std::vector<long> tasks;
   if (DIR *dir = ::opendir(("/proc/" + std::to_string(stub_pid_) + "/task").c_str())) {
     while (const dirent *entry = ::readdir(dir))
@@ -533,7 +554,7 @@ void QemuTarget::handle_reply(const std::string &packet) {
     std::lock_guard guard(mutex_);
     known = threads_.count(tid) != 0;
   }
-  if (threads_may_have_changed() || !known)
+  if (threads_may_have_changed(tid) || !known)
     refresh_threads();
   std::lock_guard guard(mutex_);
   pending_.push_back(*event);
@@ -984,6 +1005,13 @@ std::optional<std::vector<uint8_t>> QemuTarget::read_file(uint32_t address, uint
   });
   if (in == fixed_in_file_.end())
     return std::nullopt;
+  // The aligned block around the bytes, within what the file holds, is kept
+  // as a read of the stub's fixed memory is: the code read at every stop
+  // (the instruction carried out, the byte before a kept breakpoint) then
+  // takes no call. It lies on the pages of the bytes asked for.
+  const uint32_t first = std::max(in->start, address & ~(kReadBlock - 1));
+  const uint64_t last =
+      std::min(uint64_t{in->start} + in->size, (end + kReadBlock - 1) & ~uint64_t{kReadBlock - 1});
   for (uint64_t page = address >> 12; page <= (end - 1) >> 12; ++page)
     if (written_fixed_pages_.count(static_cast<uint32_t>(page)) != 0)
       return std::nullopt;
@@ -992,10 +1020,15 @@ std::optional<std::vector<uint8_t>> QemuTarget::read_file(uint32_t address, uint
   if (::fstat(elf_fd_, &file) != 0 || file.st_size != elf_size_ ||
       file.st_mtim.tv_sec != elf_time_.tv_sec || file.st_mtim.tv_nsec != elf_time_.tv_nsec)
     return std::nullopt;
-  std::vector<uint8_t> bytes(size);
-  const off_t at = static_cast<off_t>(in->offset) + static_cast<off_t>(address - in->start);
-  if (::pread(elf_fd_, bytes.data(), size, at) != static_cast<ssize_t>(size))
+  const auto length = static_cast<uint32_t>(last - first);
+  std::vector<uint8_t> block(length);
+  const off_t at = static_cast<off_t>(in->offset) + static_cast<off_t>(first - in->start);
+  if (::pread(elf_fd_, block.data(), length, at) != static_cast<ssize_t>(length))
     return std::nullopt;
+  const auto offset = static_cast<ptrdiff_t>(address - first);
+  std::vector<uint8_t> bytes(block.begin() + offset, block.begin() + offset + size);
+  forget_memory(first, length);
+  memory_[first] = std::move(block);
   return bytes;
 }
 

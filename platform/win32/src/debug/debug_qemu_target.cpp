@@ -52,6 +52,8 @@ QemuTarget::~QemuTarget() {
     ::close(wake_fd_);
   if (elf_fd_ >= 0)
     ::close(elf_fd_);
+  if (task_folder_fd_ >= 0)
+    ::close(task_folder_fd_);
 }
 
 void QemuTarget::start() {

@@ -181,8 +181,12 @@ private:
   bool ensure_stopped();
   void interrupt();
   void refresh_threads();
-  // A thread of the emulator may have come or gone since the last look.
-  bool threads_may_have_changed();
+  // A thread of the emulator may have come or gone since the last look; TID
+  // is the thread the stub stopped on.
+  bool threads_may_have_changed(DWORD tid);
+  // The number of the emulator's tasks now, from its open task folder;
+  // nullopt when it cannot be told.
+  std::optional<size_t> task_count();
   // SIGKILL to the child and everything it started.
   void kill_emulator() const;
   void process_ended(DWORD code);
@@ -303,6 +307,7 @@ private:
   std::vector<uint8_t> kept_step_registers_; // the stub's registers when it was sent
   std::optional<uint8_t> step_from_byte_;    // the stepped instruction's first byte, when known
   std::vector<long> tasks_;                  // the emulator's threads at the last look, in order
+  int task_folder_fd_ = -1;                  // /proc/PID/task of the emulator, once opened
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;

@@ -31,15 +31,23 @@
 // emulator's thread, which share one processor while the debug thread waits
 // in place (on two, each hand-over woke an idle processor, and the engine
 // with its emulator took 0.55 to 0.65 of gdb's CPU time a hit).
-// Ten condition runs each on four of the development machine's 15 cores:
-//   cores idle          CPU a hit 0.27-0.44 of gdb's (engine 150-165 us,
-//                       gdb 354-585 us), wall 2.32-3.84 times, idle 13-76%
-//   cores busy (others) CPU a hit 0.46-0.48 (153-166 us against 326-359 us),
-//                       wall 2.30-2.61 times, idle 0%
-//   stress-ng (--load)  CPU a hit 0.48-0.54, median 0.50, 4 of 10 at most
-//                       0.5 (158-178 us against 316-357 us), wall 3.01-5.86
-// The emulator's part is 102-126 us of it: about a third its code cache
-// flushed and refilled at every stop, the rest its four calls a packet.
+// Ten condition runs each on four of the development machine's 15 cores
+// (taskset -c 7-10, load 22 to 48 with other work), and in turn the build
+// before this one's changes to the stop path:
+//   beside others' work   CPU a hit 0.25-0.44 of gdb's, median 0.28 (engine
+//   (idle 1-60%)          139-154 us, gdb 350-575 us), wall 2.31-4.10 times
+//   stress-ng (--load),   CPU a hit 0.42-0.46 and 0.40-0.46, medians 0.45
+//   two series            and 0.44, 10 of 10 at most 0.5 in each (145-162 us
+//                         against 322-373 us), wall 2.83-6.88 times
+//   the build before,     CPU a hit 0.45-0.50, median 0.47 (154-162 us
+//   stress-ng             against 321-358 us)
+// The engine's own part went from 43-50 us to 34-39 us under stress-ng: a
+// stop where one thread is known counts the emulator's tasks with one fstat
+// instead of reading its task folder, the code carried out is read from the
+// program's file once, packets are decoded in runs. The emulator's part is
+// 101-124 us: about half of it its code cache flushed at every stop (the
+// hash table of its translations reset bucket by bucket), the rest its four
+// calls a packet and translating the loop again.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
