@@ -28,18 +28,9 @@ sleep 600 &
 sleeper=$!
 
 line=$(grep -n 'the breakpoint' "$source" | head -1 | cut -d: -f1)
-cat >"$out/steps.script" <<STEPS
-wait "Debug session control"/"Ready" 120
-wait "Source*" 120
-command "Source*" 2203
-wait "Go to line"
-click "Go to line"/#16417
-type $line
-click "Go to line"/#16010
-gone "Go to line"
-command "Source*" 2307
-wait "Debug session control"/"Ready"
-dump "Source*" breakpoint.txt
+{
+  breakpoint_steps "$line"
+  cat <<STEPS
 shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped.txt
@@ -57,6 +48,7 @@ dump "Local Variables*" locals.txt
 wait "Start the program" 300
 dump "Debug session control" ended.txt
 STEPS
+} >"$out/steps.script"
 
 cd "$out" || exit 1
 modal_log=$out/modal.log
