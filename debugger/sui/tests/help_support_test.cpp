@@ -184,6 +184,38 @@ TEST_F(Help, TheNoticeClosesOnlyOnItsTwoCommands) {
   EXPECT_EQ(notice.result(), 16004);
 }
 
+// The notice's four lines read as a paragraph, one below the other, and the
+// dialog is no wider than the screen (side by side they ran past its edge).
+TEST_F(Help, TheNoticesLinesStandOneBelowTheOther) {
+  helpFile("");
+  std::vector<RECT> lines;
+  RECT dialog{};
+  const std::function<void(HWND)> collect = [&](HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const int id = GetDlgCtrlID(child);
+      if (id >= 16516 && id <= 16519) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        lines.push_back(r);
+      }
+      collect(child);
+    }
+  };
+  modal::driver() = [&](HWND window) {
+    GetWindowRect(window, &dialog);
+    collect(window);
+    SendMessageA(window, WM_COMMAND, 16004, 0);
+    return ORX_MODAL_PENDING;
+  };
+  HelpNoticeDialog notice(control_->services(), nullptr);
+  ASSERT_EQ(lines.size(), 4u);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].left, lines[0].left) << i;
+    EXPECT_GE(lines[i].top, lines[i - 1].bottom) << i;
+  }
+  EXPECT_LE(dialog.right - dialog.left, GetSystemMetrics(SM_CXSCREEN));
+}
+
 } // namespace
 
 namespace {

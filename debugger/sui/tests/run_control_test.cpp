@@ -7,7 +7,10 @@
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
 
+#include <win32/debug_script.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -34,11 +37,18 @@ protected:
     fakes::calls().clear();
   }
   void TearDown() override {
+    win32::script::reset();
     MSG message;
     while (PeekMessageA(&message, control_->handle(), 0, 0, PM_REMOVE)) {
     }
     control_->setSessionWindow(nullptr);
     ControlTest::TearDown();
+  }
+  // The platform waits for an attach to PID: one can be made.
+  static void attachWaitedFor(uint32_t pid) {
+    win32::script::Script script;
+    script.pid = pid;
+    win32::script::install(script);
   }
   static void why(int reason) {
     ASSERT_TRUE(tkfake::loadScript("answer dbs_why 0 9 " + std::to_string(reason) + "\n"));
@@ -83,6 +93,7 @@ TEST_F(RunControl, RunOnStepsTheThreadWithTheEventsKind) {
 }
 
 TEST_F(RunControl, AttachingWhileDebuggingDetachesFirst) {
+  attachWaitedFor(4000034);
   auto record = std::make_unique<AttachRecord>();
   record->processId = 34;
   record->program = "other";
@@ -103,9 +114,44 @@ TEST_F(RunControl, AttachingWhileDebuggingDetachesFirst) {
   EXPECT_EQ(callCount("dbs_restore_de_initialization("), 1u);
 }
 
+// Under qemu-i386 no running program can be attached to: the program being
+// debugged is not let go for it, and the refusal says why.
+TEST_F(RunControl, AnAttachThePlatformCannotMakeLetsNothingGo) {
+  win32::script::reset();
+  control_->debuggeeProgram = "prog";
+  Application *before = control_->application();
+  auto record = std::make_unique<AttachRecord>();
+  record->processId = 34;
+  record->program = "other";
+  control_->attachProcess(reinterpret_cast<unsigned long>(record.release()));
+  EXPECT_EQ(callCount("dba_process_detach("), 0u);
+  EXPECT_EQ(callCount("dba_process_attach2("), 0u);
+  EXPECT_EQ(callCount("dbs_start("), 0u);
+  EXPECT_EQ(callCount("dbs_restore_de_initialization("), 0u);
+  EXPECT_FALSE(fakes::called("destroyApplication()"));
+  EXPECT_EQ(control_->application(), before);
+  EXPECT_EQ(control_->debuggeeProgram, "prog");
+  EXPECT_EQ(control_->attachedToProcess, 0);
+  // The dialog is told, as after any refused attach, and stays for Cancel.
+  EXPECT_TRUE(fakes::called("postCommandToTop(16013)"));
+  EXPECT_FALSE(fakes::called("dismissTop(16002)"));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_STREQ(boxes()[0].text, "The debugger cannot attach to a running process: it debugs the "
+                                "programs it starts under qemu-i386 (File > Startup).");
+  // Without a program to keep, the engine is asked and gives its refusal.
+  fakes::calls().clear();
+  fakes::parts().destroyApplication();
+  ASSERT_EQ(control_->application(), nullptr);
+  record = std::make_unique<AttachRecord>();
+  record->processId = 34;
+  control_->attachProcess(reinterpret_cast<unsigned long>(record.release()));
+  EXPECT_EQ(callCount("dba_process_attach2(handle=0, token=83, process=34"), 1u);
+}
+
 TEST_F(RunControl, ARefusedDetachChangesNothing) {
   // The process binding refuses while a request is outstanding.
   control_->requestPending = 1;
+  attachWaitedFor(4000034);
   auto record = std::make_unique<AttachRecord>();
   record->processId = 34;
   control_->debuggeeProgram = "prog";

@@ -71,12 +71,12 @@ void paint_mnemonic_text(HDC dc, const RECT &r, const std::string &text, uint32_
 
 void paint_frame(HDC dc, HWND frame, const Look &look, long width, long height) {
   ORX_FRAME_LOOK core = core_look(look);
-  // Drawn inactive while another window of the thread is the active one.
+  // Drawn active only while it is the thread's active window (the window
+  // core's rule for the frames it draws).
   HWND top = frame;
   while ((GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
     top = GetParent(top);
-  const HWND active = GetActiveWindow();
-  core.inactive = active && active != top;
+  core.inactive = GetActiveWindow() != top;
   OrxPaintFrame(dc, frame, &core, static_cast<int>(width), static_cast<int>(height));
 }
 

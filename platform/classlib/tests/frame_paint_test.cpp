@@ -169,4 +169,26 @@ TEST_F(FramePaint, TheTitleBarIsDrawnInactiveWhileAnotherWindowIsActive) {
   }
 }
 
+// While no window is active (the active one gone, no owner to take over) a
+// title bar drawn then is inactive: it would look active beside the window
+// activated next.
+TEST_F(FramePaint, WithNoWindowActiveNoTitleBarIsDrawnActive) {
+  const auto title_colour = [this] {
+    InvalidateRect(frame.handle(), nullptr, TRUE);
+    dispatch_all();
+    const std::string png = temp_png("frame_none_active");
+    EXPECT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+    return pillow(png, {pixel(150, border() + 2)});
+  };
+  {
+    IFrameWindow other{2, nullptr, nullptr, IRectangle(IPoint(400, 0), IPoint(500, 100)),
+                       IFrameWindow::defaultStyle | IFrameWindow::visible};
+    ASSERT_EQ(GetActiveWindow(), other.handle());
+  }
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(title_colour(), std::vector<std::string>{rgb_of(GetSysColor(COLOR_INACTIVECAPTION))});
+  SetActiveWindow(frame.handle());
+  EXPECT_EQ(title_colour(), std::vector<std::string>{rgb_of(GetSysColor(COLOR_ACTIVECAPTION))});
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The debug interface over the scripted back end: Win32 calls and the
 // script API only.
 #include "file_test_support.h"
+#include "win32/debug_attach.h"
 #include "win32/debug_script.h"
 #include "windows.h"
 
@@ -673,6 +674,32 @@ TEST_F(DebugScripted, AttachServesTheScriptOfThatPid) {
     EXPECT_EQ(event.u.Exception.ExceptionRecord.ExceptionAddress, 0x77000000u);
     EXPECT_TRUE(TerminateProcess(process, 1));
     CloseHandle(process);
+    CloseHandle(event.u.CreateProcessInfo.hThread);
+  });
+}
+
+// Asked before a debugger lets go of its program: an attach can succeed
+// only while a debuggee waits for one, and asking takes nothing.
+TEST_F(DebugScripted, CanAttachOnlyWhileAnAttachIsWaitedFor) {
+  SetLastError(0);
+  EXPECT_FALSE(OrxDebugCanAttach());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  script::Script start = basic_script({});
+  start.pid = 0; // the back end chooses it: a start's alone
+  script::install(start);
+  EXPECT_FALSE(OrxDebugCanAttach());
+  script::Script s = basic_script({});
+  s.pid = kPid + 9;
+  script::install(s);
+  EXPECT_TRUE(OrxDebugCanAttach());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(OrxDebugCanAttach());
+  as_debugger([] {
+    ASSERT_TRUE(DebugActiveProcess(kPid + 9));
+    EXPECT_FALSE(OrxDebugCanAttach()); // taken by the attach
+    DEBUG_EVENT event = next_event();
+    EXPECT_TRUE(TerminateProcess(event.u.CreateProcessInfo.hProcess, 1));
+    CloseHandle(event.u.CreateProcessInfo.hProcess);
     CloseHandle(event.u.CreateProcessInfo.hThread);
   });
 }

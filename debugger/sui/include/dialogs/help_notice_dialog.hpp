@@ -22,7 +22,7 @@ protected:
   bool command(ICommandEvent &event) override;
 
 private:
-  std::unique_ptr<ISetCanvas> group_;
+  std::unique_ptr<IMultiCellCanvas> group_;
   std::array<std::unique_ptr<IStaticText>, 4> lines_;
   int result_ = 0;
 };

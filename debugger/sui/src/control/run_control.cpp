@@ -6,11 +6,16 @@
 #include "bindings/info_tk.hpp"
 #include "bindings/neighbour_tks.hpp"
 #include "control/session_parts.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "model/application.hpp"
+#include "services/error_reporting.hpp"
 #include "services/event_records.hpp"
 #include "services/session_control_window.hpp"
 #include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"
+
+#include <win32/debug_attach.h>
 
 #include <memory>
 
@@ -18,6 +23,7 @@ namespace {
 
 constexpr unsigned long kAttachRefused = 16013;
 constexpr unsigned long kAttachDone = 16002;
+constexpr int kCannotAttach = 17142;
 
 // The general option that puts the windows out of the way during a run.
 int windowOption(const ControlObjectWindow &control) {
@@ -115,6 +121,15 @@ void ControlObjectWindow::attachProcess(unsigned long address) {
   if (!record)
     return;
   if (application_ != nullptr) {
+    // Letting the program go for an attach the platform cannot make would
+    // leave nothing to debug: the program, its stops and breakpoints stay.
+    if (!OrxDebugCanAttach()) {
+      showInformationText(resourceText(kCannotAttach),
+                          dialogManager_ ? dialogManager_->topDialog() : nullptr, false);
+      if (dialogManager_)
+        dialogManager_->postCommandToTop(kAttachRefused);
+      return;
+    }
     if (!detachCurrent(*this)) {
       if (dialogManager_)
         dialogManager_->postCommandToTop(kAttachRefused);

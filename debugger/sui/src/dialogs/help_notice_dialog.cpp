@@ -17,9 +17,13 @@ constexpr unsigned long kPlainStyle = IControl::tabStop;
 HelpNoticeDialog::HelpNoticeDialog(SessionServices &services, IWindow *owner,
                                    DialogManager *manager)
     : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  group_ = std::make_unique<ISetCanvas>(kGroupId, &client(), &client());
-  for (std::size_t i = 0; i < lines_.size(); ++i)
+  // The four lines read as one paragraph, one below the other (side by side
+  // they ran past the screen's edge).
+  group_ = std::make_unique<IMultiCellCanvas>(kGroupId, &client(), &client());
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
     lines_[i] = std::make_unique<IStaticText>(kFirstLine + i, group_.get(), group_.get());
+    group_->addToCell(lines_[i].get(), 1, static_cast<unsigned long>(i + 1));
+  }
   if (manager != nullptr)
     manager->pushDialog(this);
   addPushButton(closeId, kOkStyle);

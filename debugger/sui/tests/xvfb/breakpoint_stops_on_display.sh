@@ -16,6 +16,7 @@
 set -u
 dbgui=$1 program=$2 source=$3 out=$4
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/dbgui_steps.sh"
 screen=1280x900
 on_xvfb "$0" "$@"
 own_out_folder
@@ -26,19 +27,7 @@ line=$(grep -n 'the breakpoint' "$source" | head -1 | cut -d: -f1)
 # The script sets the breakpoint and then, at each stop (the status line
 # runs and comes back to Ready), dumps the view.
 {
-  cat <<STEPS
-wait "Debug session control"/"Ready" 120
-wait "Source*" 120
-command "Source*" 2203
-wait "Go to line"
-click "Go to line"/#16417
-type $line
-click "Go to line"/#16010
-gone "Go to line"
-command "Source*" 2307
-wait "Debug session control"/"Ready"
-dump "Source*" breakpoint.txt
-STEPS
+  breakpoint_steps "$line"
   for stop in 1 2 3; do
     cat <<STEPS
 shown "Debug session control"/"Running..." 120

@@ -20,3 +20,21 @@ keys_to() {
   [ "$(keys_window)" = "$(printf '0x%x' "$1")" ] ||
     fail "the keys are with \"$(xdotool getwindowname "$(keys_window)" 2>/dev/null)\", not $2"
 }
+# The input script's steps that set a line breakpoint on line LINE of the
+# program view once the session is ready (Go to line, then the toggle), and
+# dump the view to breakpoint.txt.
+breakpoint_steps() {
+  cat <<STEPS
+wait "Debug session control"/"Ready" 120
+wait "Source*" 120
+command "Source*" 2203
+wait "Go to line"
+click "Go to line"/#16417
+type $1
+click "Go to line"/#16010
+gone "Go to line"
+command "Source*" 2307
+wait "Debug session control"/"Ready"
+dump "Source*" breakpoint.txt
+STEPS
+}

@@ -9,9 +9,10 @@
 # program there (its emulator still runs): the view shows the failing line
 # (abort's: the instruction in the C library), the info area says it, the
 # call stack lists main at its line and the local variables show a local's
-# value. r then delivers the signal, the program ends of it, and the session
-# window says so with the signal and the exit code, with the start-up dialog
-# alone to answer; dbgui wrote nothing of its own (qemu-i386 tells the
+# value; on a bare display one title bar looks active, that of the window
+# with the keys. r then delivers the signal, the program ends of it, and the
+# session window says so with the signal and the exit code, with the start-up
+# dialog alone to answer; dbgui wrote nothing of its own (qemu-i386 tells the
 # signal that ended the program). The null store again with
 # its first chance chosen (and its last chance left to the program) in the
 # dialog Exception handling: the first chance stops, a click on Examine, r
@@ -204,6 +205,9 @@ STEPS
   # The view of the stop: its source's, or the disassembly's in its place.
   vid=$(window "(Source|Disassembly): .*" 60) || fail "no program view at the stop of $name"
   emulated "$programs/$name" || fail "Examine let $name end"
+  # One title looks active, the window's with the keys (on a bare display
+  # the titles are the program's own).
+  check_one_active_title "after Examine"
   if [ "$source" = 1 ]; then
     [ "$(execution_of "$name$first/view.txt")" = "$line" ] ||
       fail "the view stands at line $(execution_of "$name$first/view.txt"), gdb at $line"
@@ -238,6 +242,7 @@ STEPS
   dump_of "$name$first/locals.txt"
   grep -q "item \"\(> \)\?$local[ ${tab}][^${tab}]*${tab}$value" "$case_out/locals.txt" ||
     fail "the local variables do not show $local = $value: $(grep item "$case_out/locals.txt")"
+  check_one_active_title "with the local variables open"
   shot "${name}${first}_03_examined"
   # Run on: the signal ends the program, as gdb's continue does.
   eval "$(geometry_shell "$vid")"

@@ -94,6 +94,8 @@ namespace scripted {
 // (or whose pid is PID).
 std::optional<script::Script> take_for_program(const std::string &token);
 std::optional<script::Script> take_for_pid(DWORD pid);
+// Whether an installed script waits for an attach to some pid.
+bool waits_for_attach();
 // A fresh id that no host process or thread has.
 DWORD new_id();
 void add_target(std::shared_ptr<ScriptedTarget> target);

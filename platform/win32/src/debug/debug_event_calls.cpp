@@ -1,5 +1,7 @@
 // Debug events: waiting, continuing and attaching.
+#include "debug/debug_scripted.h"
 #include "debug/debug_target.h"
+#include "win32/debug_attach.h"
 #include "win32/debug_script.h"
 #include "win32/process.h"
 
@@ -40,6 +42,15 @@ extern "C" BOOL WINAPI ContinueDebugEvent(DWORD process_id, DWORD thread_id, DWO
               {"status", log_hex(status)}},
              done);
   return done;
+}
+
+extern "C" BOOL WINAPI OrxDebugCanAttach(void) {
+  if (scripted::waits_for_attach()) {
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
 }
 
 extern "C" BOOL WINAPI DebugActiveProcess(DWORD process_id) {

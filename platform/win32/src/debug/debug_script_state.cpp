@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <set>
@@ -89,6 +90,13 @@ std::optional<script::Script> take_for_program(const std::string &token) {
 
 std::optional<script::Script> take_for_pid(DWORD pid) {
   return take_first([&](const script::Script &s) { return s.pid != 0 && s.pid == pid; });
+}
+
+bool waits_for_attach() {
+  auto &state = scripts();
+  std::lock_guard guard(state.mutex);
+  return std::any_of(state.waiting.begin(), state.waiting.end(),
+                     [](const script::Script &s) { return s.pid != 0; });
 }
 
 DWORD new_id() { return next_id++; }

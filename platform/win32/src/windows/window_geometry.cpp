@@ -39,9 +39,11 @@ bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look) {
   look.systemMenu = look.caption && (style & WS_SYSMENU);
   look.minimize = look.systemMenu && (style & WS_MINIMIZEBOX);
   look.maximize = look.systemMenu && (style & WS_MAXIMIZEBOX);
-  // Inactive while another window of its thread is the active one.
+  // Active only while it is its thread's active window: with none active (a
+  // dialog gone before its owner takes the activation back) a frame drawn
+  // then would keep an active title beside the one activated next.
   auto queue = queue_of_locked(window.thread);
-  look.inactive = queue && queue->active && queue->active != window.handle;
+  look.inactive = !queue || queue->active != window.handle;
   return true;
 }
 

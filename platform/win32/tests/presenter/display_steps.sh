@@ -201,6 +201,31 @@ caption_pixels() {
     grep -ci '#000080'
 }
 
+# The program's top-level windows whose own title bar looks active (navy),
+# one id a line.
+active_titles() {
+  for _title_id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "[^"]*": .*/\1/p'); do
+    xwininfo -id "$_title_id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    _title_pixels=$(caption_pixels "$_title_id" 2>/dev/null)
+    [ "${_title_pixels:-0}" -gt 100 ] && echo "$_title_id"
+  done
+  return 0
+}
+# Whether one title bar looks active, that of the window with the keys.
+one_active_title() {
+  _titles=$(active_titles)
+  [ "$(echo "$_titles" | grep -c .)" = 1 ] && [ "$(printf '0x%x' "$_titles")" = "$(keys_window)" ]
+}
+# On a bare display one title bar looks active, that of the window with the
+# keys, once the windows are drawn (WHEN says at which step, in messages); a
+# window manager draws its own.
+check_one_active_title() {
+  managed && return 0
+  await 50 one_active_title && return 0
+  _titles=$(active_titles)
+  fail "the title bars that look active $1: $(for _t in $_titles; do printf '"%s" ' "$(xdotool getwindowname "$_t")"; done)(the keys are with \"$(xdotool getwindowname "$(keys_window)" 2>/dev/null)\")"
+}
+
 # Window ID (NAME in messages), active, shows one title bar: its own on a
 # bare display, the window manager's alone under one (its own frame left
 # out of the screen window).
