@@ -9,23 +9,13 @@
 set -u
 dbgui=$1 program=$2 source=$3 out=$4
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/dbgui_steps.sh"
 screen=1280x900
 on_xvfb "$0" "$@"
 own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
-# Alt and the bar item's letter, then the item's letter, in the program view.
-keys() {
-  xdotool keydown alt key "$1" keyup alt
-  await 50 menu_open || fail "Alt+$1 opened no pull-down"
-  xdotool key "$2"
-}
-# A click on the program view's status line, which leaves its cursor alone.
-in_view() {
-  set -- $(geometry_of '"Source: .*')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 8)) click 1
-}
 # The line of SOURCE whose text holds TEXT.
 line_of() { grep -n "$1" "$source" | head -1 | cut -d: -f1; }
 main_line=$(line_of 'struct token t = {0, 0, 0};')

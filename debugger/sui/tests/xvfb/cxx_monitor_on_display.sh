@@ -17,6 +17,7 @@ pid=
 # The program runs in a folder of its own: named from anywhere.
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/dbgui_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$@"
 own_out_folder
@@ -26,17 +27,6 @@ log=$out/dbgui.log
 # The program reads its files from resources/ of the folder it runs in.
 cp -R "$(dirname "$program")/resources" "$out/run/" || fail "no resources beside $program"
 
-# Alt and the bar item's letter, then the item's letter, in the program view.
-keys() {
-  xdotool keydown alt key "$1" keyup alt
-  await 50 menu_open || fail "Alt+$1 opened no pull-down"
-  xdotool key "$2"
-}
-# A click on the program view's status line, which leaves its cursor alone.
-in_view() {
-  set -- $(geometry_of '"Source: .*')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 8)) click 1
-}
 
 # ---- gdb at the breakpoint ----
 # The stub's socket in a short folder of its own: a socket's path is short.

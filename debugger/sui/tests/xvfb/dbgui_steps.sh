@@ -38,3 +38,16 @@ wait "Debug session control"/"Ready"
 dump "Source*" breakpoint.txt
 STEPS
 }
+
+# Alt and the bar item's letter, then the item's letter, in the program view.
+keys() {
+  xdotool keydown alt key "$1" keyup alt
+  await 50 menu_open || fail "Alt+$1 opened no pull-down"
+  xdotool key "$2"
+}
+# A click on the program view's status line, which leaves its cursor alone;
+# view_title, when set, narrows the view's title after "Source: ".
+in_view() {
+  set -- $(geometry_of "\"Source: .*${view_title:-}")
+  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 8)) click 1
+}

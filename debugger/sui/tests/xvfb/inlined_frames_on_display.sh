@@ -17,6 +17,7 @@
 set -u
 dbgui=$1 program=$2 source=$3 out=$4
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/dbgui_steps.sh"
 screen=1600x900
 on_xvfb "$0" "$@"
 own_out_folder
@@ -31,11 +32,6 @@ view_place() {
   vx=$X vy=$Y vw=$WIDTH vh=$HEIGHT
 }
 at() { xdotool mousemove $((vx + $1)) $((vy + $2)) click 1; sleep 0.3; }
-keys() {
-  xdotool keydown alt key "$1" keyup alt
-  await 50 menu_open || fail "Alt+$1 opened no pull-down"
-  xdotool key "$2"
-}
 line_of() { grep -n "$1" "$source" | head -1 | cut -d: -f1; }
 # Monitors > Expression... (the pull-down's first item) in the program
 # monitor, the dialog's default; the dialog is drawn centred in the view.

@@ -18,6 +18,8 @@ set -u
 dbgui=$1 program=$2 out=$3
 pid=
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/dbgui_steps.sh"
+view_title=multi/
 screen=1280x800
 on_xvfb "$0" "$@"
 own_out_folder
@@ -25,17 +27,6 @@ mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 : >"$log"
 
-# Alt and the bar item's letter, then the item's letter, in the program view.
-keys() {
-  xdotool keydown alt key "$1" keyup alt
-  await 50 menu_open || fail "Alt+$1 opened no pull-down"
-  xdotool key "$2"
-}
-# A click on the program view's status line, which leaves its cursor alone.
-in_view() {
-  set -- $(geometry_of '"Source: .*multi/')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 8)) click 1
-}
 # Monitors > Expression... with EXPRESSION in its field (whatever it holds
 # replaced), and Enter: the program monitor, the dialog's choice.
 monitor() {
