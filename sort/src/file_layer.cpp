@@ -246,6 +246,16 @@ int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_
   return 0;
 }
 
+namespace {
+
+// A file is written this many bytes a call at most. The page cache takes memory for a write in
+// blocks of its size: where the machine's memory is still being filled for the first time,
+// blocks of a megabyte cost several times as much system time to make ready as the same bytes
+// in 64 KiB pieces (300 MB written: 0.44 s against 0.06 s), which cost a few thousand calls.
+constexpr size_t kWritePiece = 64 * 1024;
+
+} // namespace
+
 bool writeWhole(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code) {
   bool to_stdout = handle == standardHandle(1);
   size_t done = 0;
@@ -254,7 +264,7 @@ bool writeWhole(FileHandle handle, const void *buffer, size_t size, uint32_t *sy
       *system_code = ERROR_OPERATION_ABORTED;
       return false;
     }
-    DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, to_stdout ? 4096 : 1u << 30));
+    DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, to_stdout ? 4096 : kWritePiece));
     DWORD put = 0;
     if (!WriteFile(handle, static_cast<const char *>(buffer) + done, want, &put, nullptr) ||
         put == 0) {
@@ -319,7 +329,8 @@ int writeOutput(orx::OutputFile &file, const void *buffer, size_t size, uint32_t
   const auto *bytes = static_cast<const char *>(buffer);
   int error = 0;
   if (!file.direct()) {
-    error = file.write(bytes, size);
+    for (size_t done = 0; error == 0 && done < size; done += kWritePiece)
+      error = file.write(bytes + done, std::min(size - done, kWritePiece));
   } else {
     // A device or FIFO may wait for its reader without end: a stopped sort does not.
     for (size_t done = 0; error == 0 && done < size;) {
@@ -343,7 +354,10 @@ int writeOutput(orx::OutputFile &file, const void *buffer, size_t size, uint32_t
 
 int writeOutputAt(orx::OutputFile &file, uint64_t offset, const void *buffer, size_t size,
                   uint32_t *system_code) {
-  const int error = file.write_at(offset, buffer, size);
+  const auto *bytes = static_cast<const char *>(buffer);
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < size; done += kWritePiece)
+    error = file.write_at(offset + done, bytes + done, std::min(size - done, kWritePiece));
   if (error == 0)
     return 0;
   const uint32_t code = outputErrorCode(error);

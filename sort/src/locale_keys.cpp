@@ -190,8 +190,11 @@ bool LocaleCollation::useTables() const {
 void LocaleCollation::makeTables() const {
   ensureCodes();
   std::call_once(tables_once_, [this] {
-    if (levels_ > 0 && !table_chars_.empty())
-      const_cast<LocaleCollation *>(this)->checkTables();
+    if (levels_ > 0 && !table_chars_.empty()) {
+      auto *self = const_cast<LocaleCollation *>(this);
+      self->makeCharEntries();
+      self->checkTables();
+    }
     tables_tried_.store(true, std::memory_order_relaxed);
   });
 }
@@ -201,97 +204,141 @@ bool LocaleCollation::tableKeys() const {
   return fast_.load(std::memory_order_acquire);
 }
 
-void LocaleCollation::setUpCodes() {
-  size_t last = static_cast<size_t>(levels_ - 1);
-  // Each candidate's parts: one weight or none on the levels before the last, and one
-  // separator and weight on the last.
-  parts_.assign(128, {});
-  std::vector<int> shaped_chars;
-  std::array<std::array<uint64_t, kMaxLevels>, 128> packed{}; // per character: 0 no weight
-  for (int c : tableCandidates()) {
-    std::string t = transform(std::string(1, static_cast<char>(c)));
-    std::string_view view = t;
-    std::array<std::string_view, kMaxLevels> parts;
-    size_t at = 0;
-    bool shaped = true;
-    for (size_t level = 0; level < last && shaped; ++level) {
-      size_t stop = view.find(kLevelEnd, at);
-      if (stop == std::string_view::npos) {
-        shaped = false;
-        break;
-      }
-      parts[level] = view.substr(at, stop - at);
-      if (!parts[level].empty() && weightLength(parts[level], 0) != parts[level].size())
-        shaped = false;
-      at = stop + 1;
-    }
-    std::string_view tail = shaped ? view.substr(at) : std::string_view();
-    if (tail.size() < 2 || tail[0] != kLevelEnd || weightLength(tail, 1) != tail.size() - 1)
-      shaped = false;
-    if (!shaped)
-      continue;
-    parts[last] = tail;
-    auto &strings = parts_[static_cast<size_t>(c)];
-    for (size_t level = 0; level <= last; ++level) {
-      strings[level] = parts[level];
-      std::string_view weight = level == last ? tail.substr(1) : parts[level];
-      packed[static_cast<size_t>(c)][level] = weight.empty() ? 0 : packWeight(weight);
-    }
-    shaped_chars.push_back(c);
+// Cuts the transform of the one character C into its parts: one weight or none on each level
+// before the last, and one separator and weight on the last; false for another shape. PACKED:
+// each level's weight (packWeight), 0 for none; PARTS, when asked for, their bytes.
+bool LocaleCollation::charParts(int c, std::array<uint64_t, kMaxLevels> &packed,
+                                std::array<std::string, kMaxLevels> *parts) const {
+  const size_t last = static_cast<size_t>(levels_ - 1);
+  const std::string t = transform(std::string(1, static_cast<char>(c)));
+  const std::string_view view = t;
+  std::array<std::string_view, kMaxLevels> cut;
+  size_t at = 0;
+  for (size_t level = 0; level < last; ++level) {
+    size_t stop = view.find(kLevelEnd, at);
+    if (stop == std::string_view::npos)
+      return false;
+    cut[level] = view.substr(at, stop - at);
+    if (!cut[level].empty() && weightLength(cut[level], 0) != cut[level].size())
+      return false;
+    at = stop + 1;
   }
-  // Every level must keep a code byte for each weight: a character that would bring one
-  // more than a level has room for is left to the transform.
+  std::string_view tail = view.substr(at);
+  if (tail.size() < 2 || tail[0] != kLevelEnd || weightLength(tail, 1) != tail.size() - 1)
+    return false;
+  cut[last] = tail;
+  packed = {};
+  for (size_t level = 0; level <= last; ++level) {
+    std::string_view weight = level == last ? tail.substr(1) : cut[level];
+    packed[level] = weight.empty() ? 0 : packWeight(weight);
+    if (parts != nullptr)
+      (*parts)[level] = std::string(cut[level]);
+  }
+  return true;
+}
+
+void LocaleCollation::setUpCodes() {
+  // The weights that get code bytes, and which characters key from the tables, from one
+  // transform of each ASCII character of which only its levels' weights are kept: the keys of
+  // a few lines need no more. The characters' own entries wait for the tables (makeCharEntries).
+  const size_t last = static_cast<size_t>(levels_ - 1);
+  std::array<std::vector<uint64_t>, kMaxLevels> known; // each level's weights, in order
+  std::array<std::vector<uint32_t>, kMaxLevels> uses;  // of each, the table characters with it
+  std::array<uint64_t, kMaxLevels> a_weights{};
+  bool a_table = false;
   std::vector<int> fast;
-  std::vector<std::vector<uint64_t>> known(last + 1); // each level's weights, in order
-  for (int c : shaped_chars) {
-    const auto &weights = packed[static_cast<size_t>(c)];
+  // The characters of that shape with their weights, in the candidates' order.
+  int shaped[128];
+  std::array<uint64_t, kMaxLevels> weights[128];
+  size_t count = 0;
+  for (int c : tableCandidates())
+    if (count < 128 && charParts(c, weights[count], nullptr))
+      shaped[count++] = c;
+  // Each level's weights numbered in their order: a packed weight's last two bytes are zero
+  // (weightLength), the character's place goes into the last.
+  std::array<std::array<uint8_t, 128>, kMaxLevels> number{};
+  std::array<std::vector<uint64_t>, kMaxLevels> order;
+  std::vector<uint64_t> places;
+  for (size_t level = 0; level <= last; ++level) {
+    places.clear();
+    for (size_t k = 0; k < count; ++k)
+      if (weights[k][level] != 0)
+        places.push_back(weights[k][level] | k);
+    std::sort(places.begin(), places.end());
+    for (uint64_t place : places) {
+      const uint64_t weight = place & ~uint64_t{0xFF};
+      if (order[level].empty() || order[level].back() != weight)
+        order[level].push_back(weight);
+      number[level][place & 0xFF] = static_cast<uint8_t>(order[level].size() - 1);
+    }
+  }
+  // Every level must keep a code byte for each weight: a character that would bring one more
+  // than a level has room for is left to the transform, in the candidates' order.
+  std::array<std::array<uint8_t, 128>, kMaxLevels> users{}; // of each weight; 0: not taken
+  std::array<size_t, kMaxLevels> taken{};
+  for (size_t k = 0; k < count; ++k) {
     bool fits = true;
     for (size_t level = 0; level <= last && fits; ++level)
-      fits = weights[level] == 0 || known[level].size() < kMaxCodes ||
-             std::binary_search(known[level].begin(), known[level].end(), weights[level]);
-    if (!fits) {
-      parts_[static_cast<size_t>(c)] = {};
+      fits =
+          weights[k][level] == 0 || taken[level] < kMaxCodes || users[level][number[level][k]] != 0;
+    if (!fits)
       continue;
-    }
     for (size_t level = 0; level <= last; ++level) {
-      auto &level_known = known[level];
-      auto at = std::lower_bound(level_known.begin(), level_known.end(), weights[level]);
-      if (weights[level] != 0 && (at == level_known.end() || *at != weights[level]))
-        level_known.insert(at, weights[level]);
+      if (weights[k][level] == 0)
+        continue;
+      uint8_t &users_of = users[level][number[level][k]];
+      taken[level] += users_of == 0 ? 1 : 0;
+      ++users_of;
     }
-    fast.push_back(c);
+    if (shaped[k] == 'a') {
+      a_table = true;
+      a_weights = weights[k];
+    }
+    fast.push_back(shaped[k]);
   }
   for (size_t level = 0; level <= last; ++level)
-    level_[level].weights = std::move(known[level]);
+    for (size_t n = 0; n < order[level].size(); ++n)
+      if (users[level][n] != 0) {
+        known[level].push_back(order[level][n]);
+        uses[level].push_back(users[level][n]);
+      }
+  // A packed weight's bytes: those before its first zero (a weight holds none).
+  auto bytesOf = [](uint64_t packed) {
+    std::string weight;
+    for (int shift = 56; shift >= 0 && ((packed >> shift) & 0xFF) != 0; shift -= 8)
+      weight += static_cast<char>(packed >> shift);
+    return weight;
+  };
   // The common weight of a middle level: that of 'a' when it has one, else the most used (the
   // least of those).
   for (size_t level = 1; level < last; ++level) {
-    std::string common = parts_['a'][level];
-    if (common.empty() || std::find(fast.begin(), fast.end(), 'a') == fast.end()) {
-      std::vector<std::pair<uint64_t, int>> uses; // weight, character
-      for (int c : fast)
-        if (uint64_t weight = packed[static_cast<size_t>(c)][level])
-          uses.emplace_back(weight, c);
-      std::sort(uses.begin(), uses.end());
-      size_t best = 0;
-      for (size_t k = 0, next; k < uses.size(); k = next) {
-        for (next = k; next < uses.size() && uses[next].first == uses[k].first; ++next) {
+    std::string common = bytesOf(a_weights[level]);
+    if (common.empty() || !a_table) {
+      uint32_t best = 0;
+      for (size_t k = 0; k < uses[level].size(); ++k)
+        if (uses[level][k] > best) {
+          best = uses[level][k];
+          common = bytesOf(known[level][k]);
         }
-        if (next - k > best) {
-          best = next - k;
-          common = parts_[static_cast<size_t>(uses[k].second)][level];
-        }
-      }
     }
     level_[level].common = common;
   }
-  if (fast.empty())
-    return;
-  // Each character's code bytes for keys made from the tables; the transform's keys take the
-  // same from the weights above.
-  for (int c : fast) {
+  for (size_t level = 0; level <= last; ++level)
+    level_[level].weights = std::move(known[level]);
+  table_chars_ = std::move(fast);
+}
+
+void LocaleCollation::makeCharEntries() {
+  // Each table character's parts, for the model of the transform the check compares with, and
+  // its code bytes for keys made from the tables; the transform's keys take the same from the
+  // levels' weights.
+  const size_t last = static_cast<size_t>(levels_ - 1);
+  parts_.assign(128, {});
+  std::array<uint64_t, kMaxLevels> weights{};
+  for (int c : table_chars_) {
+    auto &parts = parts_[static_cast<size_t>(c)];
+    charParts(c, weights, &parts);
     CharEntry &entry = chars_[static_cast<size_t>(c)];
-    const auto &parts = parts_[static_cast<size_t>(c)];
     std::string code;
     if (!parts[0].empty()) {
       appendCode(level_[0], parts[0], code);
@@ -307,11 +354,10 @@ void LocaleCollation::setUpCodes() {
       entry.middle_code[level] = static_cast<uint8_t>(code[0]);
     }
     code.clear();
-    appendCode(level_[last], parts[last].substr(1), code);
+    appendCode(level_[last], std::string_view(parts[last]).substr(1), code);
     entry.last = static_cast<uint8_t>(code[0]);
     entry.fast = true;
   }
-  table_chars_ = std::move(fast);
 }
 
 void LocaleCollation::checkTables() {

@@ -72,7 +72,7 @@ public:
 private:
   struct Level {
     std::vector<uint64_t> weights; // the weights that have a code byte, packed, in order
-    std::string common;               // middle levels: the weight most characters have
+    std::string common;            // middle levels: the weight most characters have
   };
   static constexpr int kMaxLevels = 6;
   struct CharEntry {
@@ -87,13 +87,17 @@ private:
   explicit LocaleCollation(locale_t locale) : locale_(locale) {}
   // The levels of the collation. The code bytes of their weights, from one transform of each
   // ASCII character, are made when a key first needs them (ensureCodes): a sort of an empty
-  // input, or one whose keys need no collation, makes none. Whether those characters key from
-  // the tables is checked once kKeysBeforeTables keys have been made (useTables).
+  // input, or one whose keys need no collation, makes none. The characters' own table entries,
+  // and the check that they key as the transform does, wait until kKeysBeforeTables keys have
+  // been made (useTables).
   bool setUp();
   void ensureCodes() const;
+  bool charParts(int c, std::array<uint64_t, kMaxLevels> &packed,
+                 std::array<std::string, kMaxLevels> *parts) const;
   void setUpCodes();
   bool useTables() const;
   void makeTables() const;
+  void makeCharEntries();
   void checkTables();
   std::string transform(const std::string &text) const;
   std::string modelTransform(const std::string &text) const;
@@ -110,15 +114,15 @@ private:
   bool tableCharAt(const unsigned char *p, size_t n, size_t at) const;
 
   locale_t locale_;
-  int levels_ = 0; // the transform's levels; 0 when its shape is not known
+  int levels_ = 0;                // the transform's levels; 0 when its shape is not known
   std::atomic<bool> fast_{false}; // set once the tables are checked and whole
   mutable std::once_flag codes_once_, tables_once_;
   mutable std::atomic<bool> tables_tried_{false};
   mutable std::atomic<uint32_t> transform_keys_{0};
   std::vector<int> table_chars_; // the characters that have codes, to be checked
-  std::vector<Level> level_; // [0] first, [1 .. levels_-2] middle, last
-  // Per ASCII character its part of each level, made with the codes: a collation that keys
-  // nothing holds none.
+  std::vector<Level> level_;     // [0] first, [1 .. levels_-2] middle, last
+  // Per ASCII character its part of each level, made with the tables: a sort of a few keys
+  // holds none.
   std::vector<std::array<std::string, kMaxLevels>> parts_;
   std::array<CharEntry, 128> chars_{};
   // First-level codes of the two-byte UTF-8 characters (U+0080 to U+07FF) whose weights are
