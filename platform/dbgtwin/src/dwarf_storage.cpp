@@ -1,5 +1,7 @@
 #include "dwarf_storage.hpp"
 
+#include "dwarf_types.hpp"
+
 #include <dwarf.h>
 
 #include <algorithm>
@@ -150,7 +152,7 @@ Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
   Dwarf_Op single;
-  if (dwarf_attr_integrate(subprogram, DW_AT_frame_base, &attribute) == nullptr)
+  if (attribute_integrate(subprogram, DW_AT_frame_base, &attribute) == nullptr)
     return {};
   if (single_operation(&attribute, single)) {
     ops = &single;
@@ -218,7 +220,7 @@ std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size
 
 std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base *frame) {
   Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr) {
+  if (attribute_integrate(die, DW_AT_location, &attribute) == nullptr) {
     // A local without a location is still one of its function's: it is
     // listed, with no value.
     if (frame != nullptr)

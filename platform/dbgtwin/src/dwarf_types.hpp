@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dropped.hpp"
+#include "dwarf_entry.hpp"
 #include "dwarf_names.hpp"
 #include "function_claims.hpp"
 #include "hll_unit.hpp"
