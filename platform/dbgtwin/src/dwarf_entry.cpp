@@ -169,6 +169,7 @@ struct Abbreviation {
   bool children = false;
   int tag = 0;
   int32_t sibling = -1; // the index of its DW_AT_sibling, when it has one
+  uint32_t unit = 0;    // the index of its unit's codes plus one, 0 for none
 };
 
 // The abbreviations of a unit by their codes, so that an entry met on a walk is given its
@@ -257,9 +258,9 @@ Unit_Codes *codes_of(Known &k, const Dwarf_CU *cu, bool make) {
   return &k.units.back();
 }
 
-// Gives the entry OUT (of the library's making) its abbreviation, where it is known.
-void give_abbreviation(Known &k, Dwarf_Die *out) {
-  const Unit_Codes *unit = codes_of(k, out->cu, false);
+// Gives the entry OUT (of the library's making) its abbreviation, where UNIT, the codes of its
+// unit, knows it.
+void give_abbreviation(Known &k, const Unit_Codes *unit, Dwarf_Die *out) {
   const auto *at = static_cast<const uint8_t *>(out->addr);
   uint64_t code = 0;
   if (unit == nullptr || at >= unit->end || !read_uleb(at, unit->end, code) ||
@@ -268,6 +269,15 @@ void give_abbreviation(Known &k, Dwarf_Die *out) {
   const uint32_t index = unit->by_code[code] - 1;
   out->abbrev = const_cast<Dwarf_Abbrev *>(k.descriptions[index].key);
   mark(k, out, index);
+}
+
+void give_abbreviation(Known &k, Dwarf_Die *out) {
+  give_abbreviation(k, codes_of(k, out->cu, false), out);
+}
+
+// The same for an entry of the unit of the entry whose abbreviation A is.
+void give_abbreviation(Known &k, const Abbreviation &a, Dwarf_Die *out) {
+  give_abbreviation(k, a.unit != 0 ? &k.units[a.unit - 1] : codes_of(k, out->cu, false), out);
 }
 
 size_t slot_of(const Dwarf_Abbrev *key, const Dwarf_CU *cu, size_t size) {
@@ -385,6 +395,7 @@ const Abbreviation *abbreviation_of(Known &k, Dwarf_Die *die) {
     if (read_uleb(code_at, a.unit_end, code) && code < most_codes) {
       Unit_Codes &unit = *codes_of(k, die->cu, true);
       unit.end = a.unit_end;
+      a.unit = static_cast<uint32_t>(&unit - k.units.data()) + 1;
       if (unit.by_code.size() <= code)
         unit.by_code.resize(code + 1, 0);
       unit.by_code[code] = index + 1;
@@ -592,7 +603,7 @@ int entry_child(Dwarf_Die *die, Dwarf_Die *child) {
   *child = Dwarf_Die{};
   child->addr = const_cast<uint8_t *>(at);
   child->cu = cu;
-  give_abbreviation(k, child);
+  give_abbreviation(k, *a, child);
   return 0;
 }
 
@@ -629,7 +640,7 @@ int entry_sibling(Dwarf_Die *die, Dwarf_Die *sibling) {
   *sibling = Dwarf_Die{};
   sibling->addr = const_cast<uint8_t *>(at);
   sibling->cu = cu;
-  give_abbreviation(k, sibling);
+  give_abbreviation(k, *a, sibling);
   return 0;
 }
 
