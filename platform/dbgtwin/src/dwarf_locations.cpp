@@ -1,5 +1,6 @@
 #include "dwarf_locations.hpp"
 
+#include "dwarf_storage.hpp"
 #include "dwarf_types.hpp"
 
 #include <dwarf.h>
@@ -624,9 +625,14 @@ std::optional<Bytes> expression_at(Dwarf_Die *die, unsigned attribute_name, Dwar
     return std::nullopt;
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
-  if (dwarf_getlocation(&attribute, &ops, &count) != 0 &&
-      dwarf_getlocation_addr(&attribute, address, &ops, &count, 1) != 1)
+  Dwarf_Op single; // a frame base's one operation, mostly: read without the library's keeping it
+  if (single_operation(&attribute, single)) {
+    ops = &single;
+    count = 1;
+  } else if (dwarf_getlocation(&attribute, &ops, &count) != 0 &&
+             dwarf_getlocation_addr(&attribute, address, &ops, &count, 1) != 1) {
     return std::nullopt;
+  }
   Bytes out;
   if (!encode_operations(ops, count, &attribute, out) || out.size() > UINT16_MAX)
     return std::nullopt;

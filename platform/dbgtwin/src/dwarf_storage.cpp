@@ -46,9 +46,8 @@ bool read_sleb(const uint8_t *&at, const uint8_t *end, int64_t &value) {
   return false;
 }
 
-// The one operation of an expression held in ATTRIBUTE itself, as the library would give it,
-// for the operations a local or a frame base mostly is; false for any other (the library then
-// reads it). The library would keep each expression it reads for as long as the unit.
+} // namespace
+
 bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
   Dwarf_Block block;
   if (dwarf_whatform(attribute) != DW_FORM_exprloc || dwarf_formblock(attribute, &block) != 0 ||
@@ -79,8 +78,6 @@ bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
   }
   return at == end;
 }
-
-} // namespace
 
 Frame_Base cfa_in_ebp_terms(Dwarf_Frame *frame) {
   Dwarf_Op *ops = nullptr;
