@@ -199,13 +199,19 @@ std::atomic<pthread_t> first_thread{};
 std::atomic<bool> first_taken{false};
 thread_local Known other_thread_known;
 
-Known &known() {
+__attribute__((noinline)) Known &known_at_first(pthread_t self);
+
+inline Known &known() {
   const pthread_t self = pthread_self();
-  if (first_taken.load(std::memory_order_acquire)) {
+  if (first_taken.load(std::memory_order_acquire)) [[likely]] {
     if (pthread_equal(first_thread.load(std::memory_order_relaxed), self))
       return first_thread_known;
     return other_thread_known;
   }
+  return known_at_first(self);
+}
+
+Known &known_at_first(pthread_t self) {
   static std::atomic_flag claimed = ATOMIC_FLAG_INIT;
   if (!claimed.test_and_set()) {
     first_thread.store(self, std::memory_order_relaxed);
@@ -343,15 +349,10 @@ void describe(Known &k, Abbreviation &a, Dwarf_Abbrev *abbrev, Dwarf_Die *die) {
   a.usable = usable;
 }
 
-// The description of DIE's abbreviation, made when new; null when it cannot be read. It
-// stays where it is until the next is made.
-const Abbreviation *abbreviation_of(Known &k, Dwarf_Die *die) {
-  if (die->abbrev != nullptr) {
-    if (const Abbreviation *a = marked(k, die))
-      return a;
-  } else {
+// abbreviation_of for an entry whose mark does not give it.
+__attribute__((noinline)) const Abbreviation *unmarked_abbreviation(Known &k, Dwarf_Die *die) {
+  if (die->abbrev == nullptr)
     dwarf_tag(die);
-  }
   const Dwarf_Abbrev *key = die->abbrev;
   if (key == nullptr || key == reinterpret_cast<Dwarf_Abbrev *>(-1l))
     return nullptr;
@@ -402,6 +403,15 @@ const Abbreviation *abbreviation_of(Known &k, Dwarf_Die *die) {
     }
   }
   return &a;
+}
+
+// The description of DIE's abbreviation, made when new; null when it cannot be read. It
+// stays where it is until the next is made.
+inline const Abbreviation *abbreviation_of(Known &k, Dwarf_Die *die) {
+  if (die->abbrev != nullptr)
+    if (const Abbreviation *a = marked(k, die))
+      return a;
+  return unmarked_abbreviation(k, die);
 }
 
 bool listed(const Known &k, const Abbreviation &a, unsigned name) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +176,27 @@ TEST(Dwarf_Entry, every_entry_of_the_corpus_read_as_the_library_reads_it) {
     ++programs;
   }
   EXPECT_GE(programs, 10u);
+}
+
+// Threads reading at once each keep what they know of their own handles' abbreviations.
+TEST(Dwarf_Entry, threads_reading_at_once_read_as_the_library_reads) {
+  const char *folder = std::getenv("ORX_DWARF_CORPUS_DIR");
+  if (folder == nullptr || !fs::is_directory(folder))
+    GTEST_SKIP() << "the DWARF corpus (ORX_DWARF_CORPUS_DIR) is not built";
+  const std::vector<std::string> programs = {std::string(folder) + "/classes_O0",
+                                             std::string(folder) + "/inlined_O2",
+                                             std::string(folder) + "/shapes_O1"};
+  std::vector<Checked> results(programs.size() * 2);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < results.size(); ++i)
+    threads.emplace_back([&, i] { results[i] = check_program(programs[i % programs.size()]); });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(programs[i % programs.size()]);
+    EXPECT_TRUE(results[i].differences.empty()) << results[i].differences.front();
+    EXPECT_GT(results[i].entries, 10u);
+  }
 }
 
 } // namespace
