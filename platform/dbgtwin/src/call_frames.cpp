@@ -328,13 +328,19 @@ void add_rows(Dwarf_CFI *cfi, const std::vector<Code_Range> &ranges, Bytes &byte
   }
 }
 
-// Whether two of RANGES overlap: the library may then find another's row for an address of one.
-bool any_overlap(std::vector<Code_Range> ranges) {
+// Puts RANGES in the order of their code when none overlaps another, so that their rows come
+// in the table's order (the table is the same: rows that do not overlap are put in order);
+// true, and RANGES as they were, when two overlap (which row a place takes then depends on
+// the tables' own order).
+bool by_start_unless_overlapping(std::vector<Code_Range> &ranges) {
+  const std::vector<Code_Range> as_they_were = ranges;
   std::sort(ranges.begin(), ranges.end(),
             [](const Code_Range &a, const Code_Range &b) { return a.start < b.start; });
   for (size_t i = 1; i < ranges.size(); ++i)
-    if (ranges[i].start < ranges[i - 1].end)
+    if (ranges[i].start < ranges[i - 1].end) {
+      ranges = as_they_were;
       return true;
+    }
   return false;
 }
 
@@ -361,21 +367,22 @@ Bytes call_frame_table(const Elf_Program &program, Dropped &dropped, Frame_Rows 
     if (cfi != nullptr) {
       bool passed = false;
       described = fde_ranges(elf, section_named(elf, ".debug_frame"), false, passed);
+      const bool overlap = by_start_unless_overlapping(described);
       add_rows(cfi, described, bytes, rows, unreadable, debug_rows);
-      if (debug_rows != nullptr && (passed || any_overlap(described)))
+      if (debug_rows != nullptr && (passed || overlap))
         debug_rows->distrust();
     }
   }
   if (Dwarf_CFI *cfi = dwarf_getcfi_elf(elf)) {
     std::vector<Code_Range> ranges;
     bool passed = false;
-    const std::vector<Code_Range> all =
-        fde_ranges(elf, section_named(elf, ".eh_frame"), true, passed);
+    std::vector<Code_Range> all = fde_ranges(elf, section_named(elf, ".eh_frame"), true, passed);
+    const bool overlap = by_start_unless_overlapping(all);
     for (const Code_Range &range : all)
       if (!overlaps(described, range))
         ranges.push_back(range);
     add_rows(cfi, ranges, bytes, rows, unreadable, eh_rows);
-    if (eh_rows != nullptr && (passed || any_overlap(all)))
+    if (eh_rows != nullptr && (passed || overlap))
       eh_rows->distrust();
     dwarf_cfi_end(cfi);
   }
