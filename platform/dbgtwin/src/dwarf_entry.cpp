@@ -160,6 +160,7 @@ struct Spec {
 struct Abbreviation {
   const Dwarf_Abbrev *key = nullptr;
   const Dwarf_CU *cu = nullptr;
+  const uint8_t *unit_start = nullptr; // its unit's header
   const uint8_t *unit_end = nullptr;
   uint64_t names[2] = {0, 0}; // a bit for each name below 128 it has
   uint32_t first = 0;         // its attributes in the pool
@@ -291,10 +292,14 @@ size_t slot_of(const Dwarf_Abbrev *key, const Dwarf_CU *cu, size_t size) {
   return static_cast<size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (size - 1);
 }
 
+// The header of the unit DIE lies in.
+const uint8_t *unit_start_of(Dwarf_Die *die) {
+  return static_cast<const uint8_t *>(die->addr) - dwarf_cuoffset(die);
+}
+
 // The end of the unit DIE lies in, from its header, which the library has read.
 const uint8_t *unit_end_of(Dwarf_Die *die) {
-  const auto *at = static_cast<const uint8_t *>(die->addr);
-  const uint8_t *start = at - dwarf_cuoffset(die);
+  const uint8_t *start = unit_start_of(die);
   uint64_t length = uint64_t{start[0]} | uint64_t{start[1]} << 8 | uint64_t{start[2]} << 16 |
                     uint64_t{start[3]} << 24;
   if (length == 0xFFFFFFFFu) {
@@ -345,6 +350,7 @@ void describe(Known &k, Abbreviation &a, Dwarf_Abbrev *abbrev, Dwarf_Die *die) {
       a.high_names = true;
   }
   a.count = static_cast<uint16_t>(count);
+  a.unit_start = unit_start_of(die);
   a.unit_end = unit_end_of(die);
   a.usable = usable;
 }
@@ -414,7 +420,7 @@ inline const Abbreviation *abbreviation_of(Known &k, Dwarf_Die *die) {
   return unmarked_abbreviation(k, die);
 }
 
-bool listed(const Known &k, const Abbreviation &a, unsigned name) {
+inline bool listed(const Known &k, const Abbreviation &a, unsigned name) {
   if (name < 128)
     return (a.names[name >> 6] >> (name & 63) & 1) != 0;
   if (!a.high_names)
@@ -632,7 +638,7 @@ int entry_sibling(Dwarf_Die *die, Dwarf_Die *sibling) {
     if (attribute_of(k, a, die, DW_AT_sibling, &attribute) == nullptr ||
         !unit_offset(attribute, end, offset))
       return dwarf_siblingof(die, sibling);
-    const uint8_t *unit = start - dwarf_cuoffset(die);
+    const uint8_t *unit = a->unit_start;
     if (offset >= static_cast<Dwarf_Word>(end - unit) ||
         offset <= static_cast<Dwarf_Word>(start - unit))
       return dwarf_siblingof(die, sibling);
