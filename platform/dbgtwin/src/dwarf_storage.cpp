@@ -82,8 +82,14 @@ bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
 Frame_Base cfa_in_ebp_terms(Dwarf_Frame *frame) {
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
+  if (dwarf_frame_cfa(frame, &ops, &count) != 0)
+    return {};
+  return cfa_in_ebp_terms(ops, count);
+}
+
+Frame_Base cfa_in_ebp_terms(const Dwarf_Op *ops, size_t count) {
   Frame_Base base;
-  if (dwarf_frame_cfa(frame, &ops, &count) == 0 && (count == 1 || count == 2)) {
+  if (count == 1 || count == 2) {
     if (ops[0].atom == DW_OP_bregx && ops[0].number == ebp)
       base = {true, false, static_cast<int64_t>(ops[0].number2)};
     else if (ops[0].atom == DW_OP_breg0 + ebp)

@@ -40,6 +40,7 @@ bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op);
 
 // The CFA of FRAME, a row of call-frame information, as EBP's terms give it, where they do.
 Frame_Base cfa_in_ebp_terms(Dwarf_Frame *frame);
+Frame_Base cfa_in_ebp_terms(const Dwarf_Op *ops, size_t count);
 
 // The frame bases the rows of one table of call-frame information give, kept as the program's
 // call-frame table is made (call_frames.hpp), so that a function's frame base is not worked
