@@ -509,7 +509,11 @@ uint32_t Type_Translator::array(Dwarf_Die *die) {
 }
 
 uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type) {
-  Bytes list;
+  // A parameter's type may be a procedure's too: each depth keeps its own list.
+  if (lists_depth_ == parameter_lists_.size())
+    parameter_lists_.emplace_back();
+  Bytes &list = parameter_lists_[lists_depth_++];
+  list.clear();
   uint16_t count = 0;
   Dwarf_Die child;
   for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
@@ -519,6 +523,7 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
     put_index(list, type_of(&child));
     ++count;
   }
+  --lists_depth_;
   uint32_t parameter_list = unit_.add_type(list_code, parameters, list);
   Bytes &body = fresh_body();
   put16(body, count);
