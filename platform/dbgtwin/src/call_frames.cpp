@@ -143,6 +143,62 @@ bool put_row(Bytes &out, const Row_Answers &row, uint64_t start, uint64_t end) {
   return true;
 }
 
+// STATE's row over [START, END) after OUT's bytes, as put_row would put it, with its frame
+// base into BASES when given; false, and nothing put, when a register beyond a byte is named
+// (put_row then says it as an expression) or the CFA is not known.
+bool put_state_row(Bytes &out, const Frame_State &state, uint64_t start, uint64_t end,
+                   Frame_Rows *bases) {
+  if (!state.cfa_defined || state.cfa_register > 0xFF)
+    return false;
+  for (int column = 0; column <= last_rule_column; ++column)
+    if (state.rules[column].kind == Frame_Rule::reg &&
+        static_cast<uint64_t>(state.rules[column].value) > 0xFF)
+      return false;
+  if (bases != nullptr) {
+    constexpr uint64_t ebp = 5;
+    bases->add(start, end,
+               state.cfa_register == ebp
+                   ? Frame_Base{true, false, static_cast<int64_t>(state.cfa_offset)}
+                   : Frame_Base{});
+  }
+  put32(out, static_cast<uint32_t>(start));
+  put32(out, static_cast<uint32_t>(end - start));
+  put8(out, 0);
+  put8(out, static_cast<uint8_t>(state.cfa_register));
+  put32(out, static_cast<uint32_t>(state.cfa_offset));
+  const size_t count_at = out.size();
+  put8(out, 0);
+  uint8_t rules = 0;
+  for (int column = 0; column <= last_rule_column; ++column) {
+    if (column == stack_pointer_column)
+      continue;
+    const Frame_Rule &rule = state.rules[column];
+    switch (rule.kind) {
+    case Frame_Rule::unspecified:
+    case Frame_Rule::undefined:
+      // As put_register_rule: EAX, ECX and EDX are taken as kept.
+      if (column <= 2)
+        continue;
+      put_rule(out, column, undefined);
+      break;
+    case Frame_Rule::same_value:
+      continue;
+    case Frame_Rule::offset:
+    case Frame_Rule::val_offset:
+      put_rule(out, column, rule.kind == Frame_Rule::val_offset ? value_cfa : at_cfa);
+      put32(out, static_cast<uint32_t>(rule.value));
+      break;
+    case Frame_Rule::reg:
+      put_rule(out, column, in_register);
+      put8(out, static_cast<uint8_t>(rule.value));
+      break;
+    }
+    ++rules;
+  }
+  out[count_at] = rules;
+  return true;
+}
+
 struct Row_Span {
   uint64_t start, end;
   size_t offset, size; // in the rows' bytes
@@ -201,8 +257,13 @@ void add_rows(Dwarf_CFI *cfi, const Frame_Section &section, const std::vector<Fr
   for (const Frame_Entry &range : ranges) {
     read.clear();
     if (walk && frame_rows(section, range, read)) {
-      for (const Frame_Row &row : read)
-        sink.add(Row_Answers{nullptr, &row.state}, row.start, row.end);
+      for (const Frame_Row &row : read) {
+        const size_t offset = bytes.size();
+        if (put_state_row(bytes, row.state, row.start, row.end, bases))
+          rows.push_back({row.start, row.end, offset, bytes.size() - offset});
+        else
+          sink.add(Row_Answers{nullptr, &row.state}, row.start, row.end);
+      }
     } else {
       add_library_rows(cfi, range, sink);
     }
