@@ -3,6 +3,7 @@
 #include "dwarf_locations.hpp"
 #include "dwarf_storage.hpp"
 #include "elf_program.hpp"
+#include "frame_program.hpp"
 
 #include <dwarf.h>
 #include <gelf.h>
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string_view>
 #include <vector>
 
 namespace dbgtwin {
@@ -20,12 +19,6 @@ namespace {
 
 constexpr int last_rule_column = 8;
 constexpr int stack_pointer_column = 4;
-
-// Pointer encodings of .eh_frame (DW_EH_PE_*).
-constexpr uint8_t pe_omit = 0xFF;
-constexpr uint8_t pe_format = 0x0F;
-constexpr uint8_t pe_application = 0x70;
-constexpr uint8_t pe_pcrel = 0x10;
 
 enum Rule : uint8_t {
   undefined = 0,
@@ -37,168 +30,24 @@ enum Rule : uint8_t {
   value_expression = 6,
 };
 
-struct Section_Data {
-  Elf_Data *data = nullptr;
-  uint64_t address = 0;
+// What a row says: the library's frame, or the state read here.
+struct Row_Answers {
+  Dwarf_Frame *frame = nullptr;
+  const Frame_State *state = nullptr;
+
+  int cfa(Dwarf_Op *memory, Dwarf_Op **ops, size_t *count) const {
+    if (frame != nullptr)
+      return dwarf_frame_cfa(frame, ops, count);
+    frame_cfa(*state, memory, ops, count);
+    return 0;
+  }
+  int reg(int column, Dwarf_Op *memory, Dwarf_Op **ops, size_t *count) const {
+    if (frame != nullptr)
+      return dwarf_frame_register(frame, column, memory, ops, count);
+    frame_register(*state, column, memory, ops, count);
+    return 0;
+  }
 };
-
-Section_Data section_named(Elf *elf, std::string_view wanted) {
-  size_t names = 0;
-  if (elf_getshdrstrndx(elf, &names) != 0)
-    return {};
-  for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
-       section = elf_nextscn(elf, section)) {
-    GElf_Shdr header;
-    if (gelf_getshdr(section, &header) == nullptr || header.sh_type == SHT_NOBITS)
-      continue;
-    const char *name = elf_strptr(elf, names, header.sh_name);
-    if (name == nullptr || wanted != name)
-      continue;
-    Elf_Data *data = elf_getdata(section, nullptr);
-    if (data == nullptr || data->d_buf == nullptr)
-      return {};
-    return {data, header.sh_addr};
-  }
-  return {};
-}
-
-bool read_leb128(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
-  value = 0;
-  for (unsigned shift = 0; at < end && shift < 64; shift += 7) {
-    const uint8_t byte = *at++;
-    value |= uint64_t{byte & 0x7Fu} << shift;
-    if ((byte & 0x80) == 0)
-      return true;
-  }
-  return false;
-}
-
-// A pointer of ENCODING at AT (read from a section at SECTION_ADDRESS whose bytes start at
-// BASE); false for encodings the i386 call-frame information does not use for code.
-bool read_pointer(uint8_t encoding, const uint8_t *&at, const uint8_t *end, const uint8_t *base,
-                  uint64_t section_address, uint64_t &value, bool apply = true) {
-  const uint8_t *field = at;
-  auto fixed = [&](unsigned size, bool is_signed) {
-    if (end - at < static_cast<ptrdiff_t>(size))
-      return false;
-    uint64_t read = 0;
-    for (unsigned i = 0; i < size; ++i)
-      read |= uint64_t{at[i]} << (8 * i);
-    if (is_signed && size < 8 && (read >> (8 * size - 1)) != 0)
-      read |= ~uint64_t{0} << (8 * size);
-    at += size;
-    value = read;
-    return true;
-  };
-  bool read = false;
-  switch (encoding & pe_format) {
-  case 0x00: // absptr: the address size
-  case 0x03: // udata4
-    read = fixed(4, false);
-    break;
-  case 0x02:
-    read = fixed(2, false);
-    break;
-  case 0x04:
-    read = fixed(8, false);
-    break;
-  case 0x0A:
-    read = fixed(2, true);
-    break;
-  case 0x0B:
-    read = fixed(4, true);
-    break;
-  case 0x0C:
-    read = fixed(8, true);
-    break;
-  case 0x01:
-    read = read_leb128(at, end, value);
-    break;
-  default:
-    return false;
-  }
-  if (!read || !apply)
-    return read;
-  switch (encoding & pe_application) {
-  case 0:
-    break;
-  case pe_pcrel:
-    value += section_address + static_cast<uint64_t>(field - base);
-    break;
-  default:
-    return false;
-  }
-  value &= 0xFFFFFFFFu;
-  return true;
-}
-
-struct Code_Range {
-  uint64_t start = 0, end = 0;
-};
-
-// The code each FDE of the section covers; PASSED is set when an entry that may cover code
-// could not be read.
-std::vector<Code_Range> fde_ranges(Elf *elf, const Section_Data &section, bool eh_frame,
-                                   bool &passed) {
-  std::vector<Code_Range> out;
-  if (section.data == nullptr)
-    return out;
-  const unsigned char *ident = reinterpret_cast<const unsigned char *>(elf_getident(elf, nullptr));
-  if (ident == nullptr)
-    return out;
-  const auto *base = static_cast<const uint8_t *>(section.data->d_buf);
-  std::map<Dwarf_Off, uint8_t> encodings; // of each CIE's FDEs
-  Dwarf_Off offset = 0, next = 0;
-  for (;;) {
-    Dwarf_CFI_Entry entry;
-    const int status = dwarf_next_cfi(ident, section.data, eh_frame, offset, &next, &entry);
-    if (status > 0)
-      break;
-    if (status < 0) {
-      passed = true;
-      if (next == static_cast<Dwarf_Off>(-1) || next <= offset)
-        break;
-      offset = next;
-      continue;
-    }
-    if (dwarf_cfi_cie_p(&entry)) {
-      uint8_t encoding = 0; // absolute addresses, as .debug_frame has them
-      const char *augmentation = entry.cie.augmentation;
-      const uint8_t *at = entry.cie.augmentation_data;
-      const uint8_t *end = at == nullptr ? nullptr : at + entry.cie.augmentation_data_size;
-      bool understood = augmentation != nullptr && (augmentation[0] == 'z' || augmentation[0] == 0);
-      for (const char *c = augmentation == nullptr ? "" : augmentation + 1;
-           understood && *c != 0 && at != nullptr; ++c) {
-        if (*c == 'R' && at < end) {
-          encoding = *at++;
-        } else if (*c == 'L' && at < end) {
-          ++at;
-        } else if (*c == 'P' && at < end) {
-          const uint8_t personality = *at++;
-          uint64_t ignored = 0;
-          understood = read_pointer(personality & 0x0F, at, end, base, 0, ignored, false);
-        } else if (*c != 'S' && *c != 'B') {
-          understood = false;
-        }
-      }
-      encodings[offset] = understood ? encoding : pe_omit;
-    } else {
-      auto cie = encodings.find(entry.fde.CIE_pointer);
-      const uint8_t encoding = cie == encodings.end() ? pe_omit : cie->second;
-      const uint8_t *at = entry.fde.start;
-      uint64_t start = 0, length = 0;
-      if (encoding != pe_omit &&
-          read_pointer(encoding, at, entry.fde.end, base, section.address, start) &&
-          read_pointer(encoding & pe_format, at, entry.fde.end, base, 0, length, false) &&
-          length != 0 && start + length <= 0x100000000ull)
-        out.push_back({start, start + length});
-      else if (encoding == pe_omit || length != 0)
-        passed = true;
-    }
-    offset = next;
-  }
-  return out;
-}
 
 void put_rule(Bytes &out, int column, Rule rule) {
   put8(out, static_cast<uint8_t>(column));
@@ -220,12 +69,12 @@ bool cfa_offset(const Dwarf_Op *ops, size_t count, int64_t &offset) {
   return false;
 }
 
-// The rule of COLUMN in FRAME; false when the register keeps its value.
-bool put_register_rule(Bytes &out, Dwarf_Frame *frame, int column) {
+// The rule of COLUMN in ROW; false when the register keeps its value.
+bool put_register_rule(Bytes &out, const Row_Answers &row, int column) {
   Dwarf_Op memory[3];
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
-  if (dwarf_frame_register(frame, column, memory, &ops, &count) != 0)
+  if (row.reg(column, memory, &ops, &count) != 0)
     return false;
   if (count == 0) {
     // The library calls EAX, ECX and EDX undefined in a caller unless told
@@ -256,12 +105,13 @@ bool put_register_rule(Bytes &out, Dwarf_Frame *frame, int column) {
   return true;
 }
 
-// The row of FRAME over [START, END) after OUT's bytes; false, and OUT as it was, when its
-// CFA cannot be said.
-bool put_row(Bytes &out, Dwarf_Frame *frame, uint64_t start, uint64_t end) {
+// ROW over [START, END) after OUT's bytes; false, and OUT as it was, when its CFA cannot be
+// said.
+bool put_row(Bytes &out, const Row_Answers &row, uint64_t start, uint64_t end) {
+  Dwarf_Op memory[1];
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
-  if (dwarf_frame_cfa(frame, &ops, &count) != 0 || count == 0)
+  if (row.cfa(memory, &ops, &count) != 0 || count == 0)
     return false;
   const size_t begin = out.size();
   put32(out, static_cast<uint32_t>(start));
@@ -287,8 +137,64 @@ bool put_row(Bytes &out, Dwarf_Frame *frame, uint64_t start, uint64_t end) {
   put8(out, 0);
   uint8_t rules = 0;
   for (int column = 0; column <= last_rule_column; ++column)
-    if (column != stack_pointer_column && put_register_rule(out, frame, column))
+    if (column != stack_pointer_column && put_register_rule(out, row, column))
       ++rules;
+  out[count_at] = rules;
+  return true;
+}
+
+// STATE's row over [START, END) after OUT's bytes, as put_row would put it, with its frame
+// base into BASES when given; false, and nothing put, when a register beyond a byte is named
+// (put_row then says it as an expression) or the CFA is not known.
+bool put_state_row(Bytes &out, const Frame_State &state, uint64_t start, uint64_t end,
+                   Frame_Rows *bases) {
+  if (!state.cfa_defined || state.cfa_register > 0xFF)
+    return false;
+  for (int column = 0; column <= last_rule_column; ++column)
+    if (state.rules[column].kind == Frame_Rule::reg &&
+        static_cast<uint64_t>(state.rules[column].value) > 0xFF)
+      return false;
+  if (bases != nullptr) {
+    constexpr uint64_t ebp = 5;
+    bases->add(start, end,
+               state.cfa_register == ebp
+                   ? Frame_Base{true, false, static_cast<int64_t>(state.cfa_offset)}
+                   : Frame_Base{});
+  }
+  put32(out, static_cast<uint32_t>(start));
+  put32(out, static_cast<uint32_t>(end - start));
+  put8(out, 0);
+  put8(out, static_cast<uint8_t>(state.cfa_register));
+  put32(out, static_cast<uint32_t>(state.cfa_offset));
+  const size_t count_at = out.size();
+  put8(out, 0);
+  uint8_t rules = 0;
+  for (int column = 0; column <= last_rule_column; ++column) {
+    if (column == stack_pointer_column)
+      continue;
+    const Frame_Rule &rule = state.rules[column];
+    switch (rule.kind) {
+    case Frame_Rule::unspecified:
+    case Frame_Rule::undefined:
+      // As put_register_rule: EAX, ECX and EDX are taken as kept.
+      if (column <= 2)
+        continue;
+      put_rule(out, column, undefined);
+      break;
+    case Frame_Rule::same_value:
+      continue;
+    case Frame_Rule::offset:
+    case Frame_Rule::val_offset:
+      put_rule(out, column, rule.kind == Frame_Rule::val_offset ? value_cfa : at_cfa);
+      put32(out, static_cast<uint32_t>(rule.value));
+      break;
+    case Frame_Rule::reg:
+      put_rule(out, column, in_register);
+      put8(out, static_cast<uint8_t>(rule.value));
+      break;
+    }
+    ++rules;
+  }
   out[count_at] = rules;
   return true;
 }
@@ -298,48 +204,90 @@ struct Row_Span {
   size_t offset, size; // in the rows' bytes
 };
 
-// The rows of one CFI over the ranges given, each FDE walked row by row; the frame base each
-// gives into BASES, when given.
-void add_rows(Dwarf_CFI *cfi, const std::vector<Code_Range> &ranges, Bytes &bytes,
-              std::vector<Row_Span> &rows, uint64_t &unreadable, Frame_Rows *bases) {
-  for (const Code_Range &range : ranges) {
-    for (uint64_t at = range.start; at < range.end;) {
-      Dwarf_Frame *frame = nullptr;
-      if (dwarf_cfi_addrframe(cfi, at, &frame) != 0)
-        break;
-      Dwarf_Addr low = 0, high = 0;
-      bool signal = false;
-      dwarf_frame_info(frame, &low, &high, &signal);
-      const uint64_t end = std::min<uint64_t>(high, range.end);
-      if (end <= at) {
-        std::free(frame);
-        break;
-      }
-      if (bases != nullptr)
-        bases->add(at, end, cfa_in_ebp_terms(frame));
-      const size_t offset = bytes.size();
-      if (put_row(bytes, frame, at, end))
-        rows.push_back({at, end, offset, bytes.size() - offset});
-      else
-        ++unreadable;
+struct Row_Sink {
+  Bytes &bytes;
+  std::vector<Row_Span> &rows;
+  uint64_t &unreadable;
+  Frame_Rows *bases;
+
+  void add(const Row_Answers &row, uint64_t start, uint64_t end) {
+    if (bases != nullptr) {
+      Dwarf_Op memory[1];
+      Dwarf_Op *ops = nullptr;
+      size_t count = 0;
+      bases->add(start, end,
+                 row.cfa(memory, &ops, &count) == 0 ? cfa_in_ebp_terms(ops, count) : Frame_Base{});
+    }
+    const size_t offset = bytes.size();
+    if (put_row(bytes, row, start, end))
+      rows.push_back({start, end, offset, bytes.size() - offset});
+    else
+      ++unreadable;
+  }
+};
+
+// The rows of one FDE over RANGE, asked of the library address by address.
+void add_library_rows(Dwarf_CFI *cfi, const Frame_Entry &range, Row_Sink &sink) {
+  for (uint64_t at = range.start; at < range.end;) {
+    Dwarf_Frame *frame = nullptr;
+    if (dwarf_cfi_addrframe(cfi, at, &frame) != 0)
+      break;
+    Dwarf_Addr low = 0, high = 0;
+    bool signal = false;
+    dwarf_frame_info(frame, &low, &high, &signal);
+    const uint64_t end = std::min<uint64_t>(high, range.end);
+    if (end <= at) {
       std::free(frame);
-      at = end;
+      break;
+    }
+    sink.add(Row_Answers{frame, nullptr}, at, end);
+    std::free(frame);
+    at = end;
+  }
+}
+
+// The rows of the FDEs given, each read in one walk of its instructions where it can be (those
+// of no other FDE covering its code: the library would find the same), else asked of the
+// library; the frame base each gives into BASES, when given.
+void add_rows(Dwarf_CFI *cfi, const Frame_Section &section, const std::vector<Frame_Entry> &ranges,
+              bool walk, Bytes &bytes, std::vector<Row_Span> &rows, uint64_t &unreadable,
+              Frame_Rows *bases) {
+  Row_Sink sink{bytes, rows, unreadable, bases};
+  std::vector<Frame_Row> read;
+  for (const Frame_Entry &range : ranges) {
+    read.clear();
+    if (walk && frame_rows(section, range, read)) {
+      for (const Frame_Row &row : read) {
+        const size_t offset = bytes.size();
+        if (put_state_row(bytes, row.state, row.start, row.end, bases))
+          rows.push_back({row.start, row.end, offset, bytes.size() - offset});
+        else
+          sink.add(Row_Answers{nullptr, &row.state}, row.start, row.end);
+      }
+    } else {
+      add_library_rows(cfi, range, sink);
     }
   }
 }
 
-// Whether two of RANGES overlap: the library may then find another's row for an address of one.
-bool any_overlap(std::vector<Code_Range> ranges) {
+// Puts RANGES in the order of their code when none overlaps another, so that their rows come
+// in the table's order (the table is the same: rows that do not overlap are put in order);
+// true, and RANGES as they were, when two overlap (which row a place takes then depends on
+// the tables' own order).
+bool by_start_unless_overlapping(std::vector<Frame_Entry> &ranges) {
+  const std::vector<Frame_Entry> as_they_were = ranges;
   std::sort(ranges.begin(), ranges.end(),
-            [](const Code_Range &a, const Code_Range &b) { return a.start < b.start; });
+            [](const Frame_Entry &a, const Frame_Entry &b) { return a.start < b.start; });
   for (size_t i = 1; i < ranges.size(); ++i)
-    if (ranges[i].start < ranges[i - 1].end)
+    if (ranges[i].start < ranges[i - 1].end) {
+      ranges = as_they_were;
       return true;
+    }
   return false;
 }
 
-bool overlaps(const std::vector<Code_Range> &ranges, const Code_Range &range) {
-  for (const Code_Range &other : ranges)
+bool overlaps(const std::vector<Frame_Entry> &ranges, const Frame_Entry &range) {
+  for (const Frame_Entry &other : ranges)
     if (other.start < range.end && range.start < other.end)
       return true;
   return false;
@@ -355,27 +303,30 @@ Bytes call_frame_table(const Elf_Program &program, Dropped &dropped, Frame_Rows 
   std::vector<Row_Span> rows;
   uint64_t unreadable = 0;
   // .debug_frame describes the code it covers; .eh_frame the rest.
-  std::vector<Code_Range> described;
+  std::vector<Frame_Entry> described;
   if (Dwarf *dwarf = program.dwarf()) {
     Dwarf_CFI *cfi = dwarf_getcfi(dwarf);
     if (cfi != nullptr) {
-      bool passed = false;
-      described = fde_ranges(elf, section_named(elf, ".debug_frame"), false, passed);
-      add_rows(cfi, described, bytes, rows, unreadable, debug_rows);
-      if (debug_rows != nullptr && (passed || any_overlap(described)))
+      const Frame_Section section = frame_section(elf, ".debug_frame", false);
+      const bool passed = section.passed;
+      described = section.entries;
+      const bool overlap = by_start_unless_overlapping(described);
+      add_rows(cfi, section, described, !passed && !overlap, bytes, rows, unreadable, debug_rows);
+      if (debug_rows != nullptr && (passed || overlap))
         debug_rows->distrust();
     }
   }
   if (Dwarf_CFI *cfi = dwarf_getcfi_elf(elf)) {
-    std::vector<Code_Range> ranges;
-    bool passed = false;
-    const std::vector<Code_Range> all =
-        fde_ranges(elf, section_named(elf, ".eh_frame"), true, passed);
-    for (const Code_Range &range : all)
+    std::vector<Frame_Entry> ranges;
+    Frame_Section section = frame_section(elf, ".eh_frame", true);
+    const bool passed = section.passed;
+    std::vector<Frame_Entry> &all = section.entries;
+    const bool overlap = by_start_unless_overlapping(all);
+    for (const Frame_Entry &range : all)
       if (!overlaps(described, range))
         ranges.push_back(range);
-    add_rows(cfi, ranges, bytes, rows, unreadable, eh_rows);
-    if (eh_rows != nullptr && (passed || any_overlap(all)))
+    add_rows(cfi, section, ranges, !passed && !overlap, bytes, rows, unreadable, eh_rows);
+    if (eh_rows != nullptr && (passed || overlap))
       eh_rows->distrust();
     dwarf_cfi_end(cfi);
   }

@@ -35,9 +35,9 @@ enum List_Form : uint8_t { type_list = 1, member_names = 2, enumerators = 3, par
 // Type chains deeper than this are cut: they only come from broken or hostile data.
 constexpr uint32_t deepest = 200;
 
-inline bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return dwarf_child(die, child) == 0; }
+inline bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return entry_child(die, child) == 0; }
 
-inline bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
+inline bool next_sibling(Dwarf_Die *die) { return entry_sibling(die, die) == 0; }
 
 // DIE's name, empty when it has none.
 inline const char *name_of(Dwarf_Die *die) {
@@ -52,15 +52,26 @@ inline const char *name_of(Dwarf_Die *die) {
 class Entry_Attributes {
 public:
   explicit Entry_Attributes(Dwarf_Die *die) : die_(die) {
+    // Read through the entry's abbreviation where it can be: find takes the first of a name.
+    if (const int count = entry_values(die, attributes_, slots); count >= 0) {
+      count_ = static_cast<size_t>(count);
+      exact_ = true;
+      for (size_t i = 0; i < count_; ++i)
+        if (attributes_[i].code == DW_AT_abstract_origin ||
+            attributes_[i].code == DW_AT_specification)
+          exact_ = false;
+      return;
+    }
+    count_ = 0;
     exact_ = dwarf_getattrs(die, &Entry_Attributes::keep, this, 0) == 1 && !to_library_;
   }
 
   bool has(unsigned name) const {
-    return exact_ ? find(name) != nullptr : dwarf_hasattr(die_, name) != 0;
+    return exact_ ? find(name) != nullptr : entry_has(die_, name) != 0;
   }
   Dwarf_Attribute *integrate(unsigned name, Dwarf_Attribute *out) const {
     if (!exact_)
-      return dwarf_attr_integrate(die_, name, out);
+      return attribute_integrate(die_, name, out);
     const Dwarf_Attribute *found = find(name);
     if (found == nullptr)
       return nullptr;
@@ -70,7 +81,7 @@ public:
   // The entry's own attribute NAME, as dwarf_attr finds it.
   Dwarf_Attribute *own(unsigned name, Dwarf_Attribute *out) const {
     if (!exact_)
-      return dwarf_attr(die_, name, out);
+      return entry_attr(die_, name, out);
     const Dwarf_Attribute *found = find(name);
     if (found == nullptr)
       return nullptr;
@@ -83,7 +94,7 @@ public:
   }
   bool reference(unsigned name, Dwarf_Die *out) const {
     Dwarf_Attribute attribute;
-    return integrate(name, &attribute) != nullptr && dwarf_formref_die(&attribute, out) != nullptr;
+    return integrate(name, &attribute) != nullptr && entry_reference(&attribute, out) != nullptr;
   }
   // As name_of.
   const char *name() const {

@@ -22,9 +22,9 @@ enum Target_Kind : uint8_t { unknown = 0, by_address = 1, by_expression = 2, by_
 
 bool return_address(Dwarf_Die *die, Dwarf_Addr &address) {
   Dwarf_Attribute attribute;
-  if (dwarf_attr(die, DW_AT_call_return_pc, &attribute) != nullptr)
+  if (entry_attr(die, DW_AT_call_return_pc, &attribute) != nullptr)
     return dwarf_formaddr(&attribute, &address) == 0;
-  return dwarf_lowpc(die, &address) == 0;
+  return entry_lowpc(die, &address) == 0;
 }
 
 // What the call calls: the function entry the DWARF names, its code, or
@@ -32,11 +32,11 @@ bool return_address(Dwarf_Die *die, Dwarf_Addr &address) {
 void put_target(Bytes &out, Dwarf_Die *die, Dwarf_Addr at) {
   Dwarf_Attribute attribute;
   Dwarf_Die callee;
-  if ((dwarf_attr(die, DW_AT_call_origin, &attribute) != nullptr ||
-       dwarf_attr(die, DW_AT_abstract_origin, &attribute) != nullptr) &&
-      dwarf_formref_die(&attribute, &callee) != nullptr) {
+  if ((entry_attr(die, DW_AT_call_origin, &attribute) != nullptr ||
+       entry_attr(die, DW_AT_abstract_origin, &attribute) != nullptr) &&
+      entry_reference(&attribute, &callee) != nullptr) {
     Dwarf_Addr low = 0;
-    if (dwarf_lowpc(&callee, &low) == 0 && low <= UINT32_MAX) {
+    if (entry_lowpc(&callee, &low) == 0 && low <= UINT32_MAX) {
       put8(out, by_address);
       put32(out, static_cast<uint32_t>(low));
       return;
@@ -84,16 +84,16 @@ std::optional<uint32_t> Function_Addresses::address_of(std::string_view name) co
 std::optional<uint32_t> call_target(Dwarf_Die *die, const Function_Addresses *functions) {
   Dwarf_Attribute attribute;
   Dwarf_Die callee;
-  if ((dwarf_attr(die, DW_AT_call_origin, &attribute) == nullptr &&
-       dwarf_attr(die, DW_AT_abstract_origin, &attribute) == nullptr) ||
-      dwarf_formref_die(&attribute, &callee) == nullptr)
+  if ((entry_attr(die, DW_AT_call_origin, &attribute) == nullptr &&
+       entry_attr(die, DW_AT_abstract_origin, &attribute) == nullptr) ||
+      entry_reference(&attribute, &callee) == nullptr)
     return std::nullopt;
   Dwarf_Addr low = 0;
-  if (dwarf_lowpc(&callee, &low) == 0 && low <= UINT32_MAX)
+  if (entry_lowpc(&callee, &low) == 0 && low <= UINT32_MAX)
     return static_cast<uint32_t>(low);
   // A declaration: the function of its linkage name, or of its name.
   const char *name = nullptr;
-  if (dwarf_attr_integrate(&callee, DW_AT_linkage_name, &attribute) != nullptr)
+  if (attribute_integrate(&callee, DW_AT_linkage_name, &attribute) != nullptr)
     name = dwarf_formstring(&attribute);
   if (name == nullptr)
     name = die_name(&callee);
@@ -108,7 +108,7 @@ void add_call_target(Bytes &out, Dwarf_Die *die, uint32_t caller,
   std::optional<uint32_t> target = call_target(die, functions);
   if (!return_address(die, at) || at > UINT32_MAX || !target)
     return;
-  const bool tail = dwarf_hasattr(die, DW_AT_call_tail_call) || dwarf_hasattr(die, gnu_tail_call);
+  const bool tail = entry_has(die, DW_AT_call_tail_call) || entry_has(die, gnu_tail_call);
   put32(out, static_cast<uint32_t>(at));
   put32(out, caller);
   put32(out, *target);
@@ -127,8 +127,7 @@ std::optional<Bytes> call_site(Dwarf_Die *die, const Bytes &frame_base) {
   Bytes parameters;
   uint16_t count = 0;
   Dwarf_Die child;
-  for (bool more = dwarf_child(die, &child) == 0; more;
-       more = dwarf_siblingof(&child, &child) == 0) {
+  for (bool more = entry_child(die, &child) == 0; more; more = entry_sibling(&child, &child) == 0) {
     const int tag = dwarf_tag(&child);
     if (tag != DW_TAG_call_site_parameter && tag != gnu_call_site_parameter)
       continue;
@@ -138,8 +137,8 @@ std::optional<Bytes> call_site(Dwarf_Die *die, const Bytes &frame_base) {
     std::optional<uint32_t> key;
     Dwarf_Attribute attribute;
     Dwarf_Die parameter;
-    if (!place && dwarf_attr(&child, DW_AT_call_parameter, &attribute) != nullptr &&
-        dwarf_formref_die(&attribute, &parameter) != nullptr)
+    if (!place && entry_attr(&child, DW_AT_call_parameter, &attribute) != nullptr &&
+        entry_reference(&attribute, &parameter) != nullptr)
       key = parameter_key(&parameter);
     const bool in_register =
         place && place->size() == 1 && (*place)[0] >= DW_OP_reg0 && (*place)[0] <= DW_OP_reg31;

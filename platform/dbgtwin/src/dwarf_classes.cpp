@@ -47,7 +47,7 @@ uint8_t access_of(Dwarf_Attribute *found, bool is_class) {
 
 uint8_t access_of(Dwarf_Die *die, bool is_class) {
   Dwarf_Attribute attribute;
-  return access_of(dwarf_attr(die, DW_AT_accessibility, &attribute), is_class);
+  return access_of(entry_attr(die, DW_AT_accessibility, &attribute), is_class);
 }
 
 // The distance g++'s location of a virtual base gives: the object's offset
@@ -79,7 +79,7 @@ void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile)
   if (!referenced_die(subprogram, DW_AT_object_pointer, &object)) {
     Dwarf_Die child;
     if (!has_children(subprogram, &child) || dwarf_tag(&child) != DW_TAG_formal_parameter ||
-        !dwarf_hasattr(&child, DW_AT_artificial))
+        !entry_has(&child, DW_AT_artificial))
       return;
     object = child;
   }
@@ -110,11 +110,11 @@ void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile)
 namespace {
 
 bool has_object_pointer(Dwarf_Die *subprogram) {
-  if (dwarf_hasattr(subprogram, DW_AT_object_pointer))
+  if (entry_has(subprogram, DW_AT_object_pointer))
     return true;
   Dwarf_Die child;
   return has_children(subprogram, &child) && dwarf_tag(&child) == DW_TAG_formal_parameter &&
-         dwarf_hasattr(&child, DW_AT_artificial);
+         entry_has(&child, DW_AT_artificial);
 }
 
 bool is_type_tag(int tag) {
@@ -151,7 +151,7 @@ uint32_t Type_Translator::class_type(Dwarf_Die *die) {
   const uint32_t index = unit_.reserve_type();
   done_.emplace(declared, index);
   done_.emplace(dwarf_dieoffset(die), index);
-  const bool declared_only = dwarf_hasattr(die, DW_AT_declaration);
+  const bool declared_only = entry_has(die, DW_AT_declaration);
   uint32_t item_list = 0;
   uint16_t count = 0;
   if (!declared_only) {
@@ -248,7 +248,7 @@ uint32_t Type_Translator::base_class(Dwarf_Die *inheritance, bool is_class) {
   Dwarf_Attribute location;
   Dwarf_Word offset = 0, distance = 0;
   Bytes &body = fresh_body();
-  if (dwarf_attr(inheritance, DW_AT_data_member_location, &location) != nullptr &&
+  if (entry_attr(inheritance, DW_AT_data_member_location, &location) != nullptr &&
       dwarf_formudata(&location, &offset) != 0) {
     Dwarf_Op *ops = nullptr;
     size_t count = 0;
@@ -270,7 +270,7 @@ uint32_t Type_Translator::base_class(Dwarf_Die *inheritance, bool is_class) {
   put_number(body, static_cast<int64_t>(offset & 0xFFFFFFFF));
   // Qualifier bit 0: a virtual base found as the record's offset says.
   Dwarf_Word virtuality = 0;
-  const uint8_t qualifier = dwarf_attr(inheritance, DW_AT_virtuality, &location) != nullptr &&
+  const uint8_t qualifier = entry_attr(inheritance, DW_AT_virtuality, &location) != nullptr &&
                                     dwarf_formudata(&location, &virtuality) == 0 &&
                                     virtuality != DW_VIRTUALITY_none
                                 ? 1
@@ -307,7 +307,7 @@ uint32_t Type_Translator::static_member(Dwarf_Die *die, bool is_class) {
   const uint32_t type = type_of(die);
   const uint8_t access = access_of(die, is_class);
   // A constant the class gives the value of has no storage: the value is the member's.
-  if (dwarf_hasattr(die, DW_AT_const_value))
+  if (entry_has(die, DW_AT_const_value))
     if (std::optional<Bytes> value = constant_value(die)) {
       Bytes &body = fresh_body();
       put8(body, access);

@@ -1,5 +1,8 @@
 #include "dwarf_locations.hpp"
 
+#include "dwarf_storage.hpp"
+#include "dwarf_types.hpp"
+
 #include <dwarf.h>
 #include <gelf.h>
 
@@ -193,9 +196,9 @@ bool put_base_type(Dwarf_Attribute *attribute, const Dwarf_Op &op, Dwarf_Word re
   Dwarf_Word encoding = 0, size = 0;
   if (attribute == nullptr || dwarf_getlocation_die(attribute, &op, &type) != 0 ||
       dwarf_tag(&type) != DW_TAG_base_type ||
-      dwarf_attr(&type, DW_AT_encoding, &field) == nullptr ||
+      entry_attr(&type, DW_AT_encoding, &field) == nullptr ||
       dwarf_formudata(&field, &encoding) != 0 ||
-      dwarf_attr(&type, DW_AT_byte_size, &field) == nullptr ||
+      entry_attr(&type, DW_AT_byte_size, &field) == nullptr ||
       dwarf_formudata(&field, &size) != 0 || encoding == 0 || encoding > 0xFF || size == 0 ||
       size > 0xFF)
     return false;
@@ -442,7 +445,7 @@ std::optional<std::vector<List_Range>> raw_list(Dwarf_Attribute *attribute, uint
       (address_size != 4 && address_size != 8))
     return std::nullopt;
   Dwarf_Addr base = 0;
-  if (dwarf_lowpc(&unit, &base) != 0)
+  if (entry_lowpc(&unit, &base) != 0)
     base = 0;
   Dwarf *dwarf = dwarf_cu_getdwarf(attribute->cu);
   List_Reader r{section_bytes(dwarf, version >= 5 ? ".debug_loclists" : ".debug_loc"),
@@ -562,7 +565,7 @@ Plain plain_operations(std::span<const uint8_t> bytes, uint8_t address_size, Byt
 
 std::optional<Places> location_places(Dwarf_Die *die) {
   Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr)
+  if (attribute_integrate(die, DW_AT_location, &attribute) == nullptr)
     return std::nullopt;
   Places out;
   Dwarf_Addr base = 0, start = 0, end = 0;
@@ -618,13 +621,18 @@ std::optional<Places> location_places(Dwarf_Die *die) {
 
 std::optional<Bytes> expression_at(Dwarf_Die *die, unsigned attribute_name, Dwarf_Addr address) {
   Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, attribute_name, &attribute) == nullptr)
+  if (attribute_integrate(die, attribute_name, &attribute) == nullptr)
     return std::nullopt;
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
-  if (dwarf_getlocation(&attribute, &ops, &count) != 0 &&
-      dwarf_getlocation_addr(&attribute, address, &ops, &count, 1) != 1)
+  Dwarf_Op single; // a frame base's one operation, mostly: read without the library's keeping it
+  if (single_operation(&attribute, single)) {
+    ops = &single;
+    count = 1;
+  } else if (dwarf_getlocation(&attribute, &ops, &count) != 0 &&
+             dwarf_getlocation_addr(&attribute, address, &ops, &count, 1) != 1) {
     return std::nullopt;
+  }
   Bytes out;
   if (!encode_operations(ops, count, &attribute, out) || out.size() > UINT16_MAX)
     return std::nullopt;

@@ -368,7 +368,7 @@ void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off e
     return;
   for (bool more = true; more;) {
     Dwarf_Die sibling = child;
-    more = dwarf_siblingof(&sibling, &sibling) == 0;
+    more = entry_sibling(&sibling, &sibling) == 0;
     const int tag = dwarf_tag(&child);
     if (opens_scope(tag)) {
       const Dwarf_Off start = dwarf_dieoffset(&child);
@@ -448,7 +448,7 @@ std::string Scope_Names::enumerator(Dwarf_Die *enumeration, const char *name) co
     return name;
   Dwarf_Attribute attribute;
   bool scoped = false;
-  if (dwarf_attr(enumeration, DW_AT_enum_class, &attribute) != nullptr)
+  if (entry_attr(enumeration, DW_AT_enum_class, &attribute) != nullptr)
     dwarf_formflag(&attribute, &scoped);
   std::string out = scoped ? qualified(enumeration) : std::string(prefix(enumeration));
   if (scoped)
@@ -464,9 +464,9 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
     Dwarf_Attribute attribute;
     Dwarf_Die next;
     const unsigned origin = origin_attribute(&at);
-    if (origin == 0 || dwarf_attr(&at, origin, &attribute) == nullptr)
+    if (origin == 0 || entry_attr(&at, origin, &attribute) == nullptr)
       break;
-    if (dwarf_formref_die(&attribute, &next) == nullptr)
+    if (entry_reference(&attribute, &next) == nullptr)
       break;
     at = next;
   }
@@ -511,11 +511,11 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
   // parameters say which are the compiler's own.
   Dwarf_Die origin;
   Dwarf_Attribute from;
-  if (dwarf_attr(die, DW_AT_abstract_origin, &from) != nullptr &&
-      dwarf_formref_die(&from, &origin) != nullptr)
+  if (entry_attr(die, DW_AT_abstract_origin, &from) != nullptr &&
+      entry_reference(&from, &origin) != nullptr)
     die = &origin;
   Dwarf_Attribute attribute;
-  const char *linkage = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_linkage_name, &attribute));
+  const char *linkage = dwarf_formstring(attribute_integrate(die, DW_AT_linkage_name, &attribute));
   if (linkage != nullptr && linkage[0] == '_' && linkage[1] == 'Z') {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> text(
@@ -535,8 +535,8 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
   out += '(';
   bool first = true;
   Dwarf_Die child;
-  for (bool more = has_children(die, &child); more; more = dwarf_siblingof(&child, &child) == 0) {
-    if (dwarf_tag(&child) != DW_TAG_formal_parameter || dwarf_hasattr(&child, DW_AT_artificial))
+  for (bool more = has_children(die, &child); more; more = entry_sibling(&child, &child) == 0) {
+    if (dwarf_tag(&child) != DW_TAG_formal_parameter || entry_has(&child, DW_AT_artificial))
       continue;
     Dwarf_Die type;
     out += first ? "" : ", ";

@@ -1,6 +1,7 @@
 #include "dwarf_places.hpp"
 
 #include "dwarf_locations.hpp"
+#include "dwarf_types.hpp"
 
 #include <dwarf.h>
 
@@ -51,13 +52,13 @@ std::optional<Bytes> constant_variable(Dwarf_Die *die, uint32_t type, const char
 
 std::optional<Bytes> constant_value(Dwarf_Die *die) {
   Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, DW_AT_const_value, &attribute) == nullptr)
+  if (attribute_integrate(die, DW_AT_const_value, &attribute) == nullptr)
     return std::nullopt;
   Dwarf_Die type_die;
   Dwarf_Word size = 0;
   Dwarf_Attribute type_attribute;
-  if (dwarf_attr_integrate(die, DW_AT_type, &type_attribute) == nullptr ||
-      dwarf_formref_die(&type_attribute, &type_die) == nullptr ||
+  if (attribute_integrate(die, DW_AT_type, &type_attribute) == nullptr ||
+      entry_reference(&type_attribute, &type_die) == nullptr ||
       dwarf_aggregate_size(&type_die, &size) != 0 || size == 0 || size > 8)
     return std::nullopt;
   Bytes value;
@@ -92,8 +93,8 @@ namespace {
 void abstract_variables(Dwarf_Die *scope, const std::set<Dwarf_Off> &named,
                         std::vector<Dwarf_Die> &out, int depth) {
   Dwarf_Die child;
-  for (bool more = dwarf_child(scope, &child) == 0; more;
-       more = dwarf_siblingof(&child, &child) == 0) {
+  for (bool more = entry_child(scope, &child) == 0; more;
+       more = entry_sibling(&child, &child) == 0) {
     if (named.count(dwarf_dieoffset(&child)) != 0)
       continue;
     const int tag = dwarf_tag(&child);
@@ -110,16 +111,16 @@ std::vector<Dwarf_Die> inherited_variables(Dwarf_Die *concrete) {
   std::vector<Dwarf_Die> out;
   Dwarf_Attribute attribute;
   Dwarf_Die origin;
-  if (dwarf_attr(concrete, DW_AT_abstract_origin, &attribute) == nullptr ||
-      dwarf_formref_die(&attribute, &origin) == nullptr)
+  if (entry_attr(concrete, DW_AT_abstract_origin, &attribute) == nullptr ||
+      entry_reference(&attribute, &origin) == nullptr)
     return out;
   std::set<Dwarf_Off> named;
   Dwarf_Die child;
-  for (bool more = dwarf_child(concrete, &child) == 0; more;
-       more = dwarf_siblingof(&child, &child) == 0) {
+  for (bool more = entry_child(concrete, &child) == 0; more;
+       more = entry_sibling(&child, &child) == 0) {
     Dwarf_Die stands_for;
-    if (dwarf_attr(&child, DW_AT_abstract_origin, &attribute) != nullptr &&
-        dwarf_formref_die(&attribute, &stands_for) != nullptr)
+    if (entry_attr(&child, DW_AT_abstract_origin, &attribute) != nullptr &&
+        entry_reference(&attribute, &stands_for) != nullptr)
       named.insert(dwarf_dieoffset(&stands_for));
   }
   abstract_variables(&origin, named, out, 0);

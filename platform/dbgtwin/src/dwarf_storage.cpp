@@ -1,5 +1,7 @@
 #include "dwarf_storage.hpp"
 
+#include "dwarf_types.hpp"
+
 #include <dwarf.h>
 
 #include <algorithm>
@@ -44,9 +46,8 @@ bool read_sleb(const uint8_t *&at, const uint8_t *end, int64_t &value) {
   return false;
 }
 
-// The one operation of an expression held in ATTRIBUTE itself, as the library would give it,
-// for the operations a local or a frame base mostly is; false for any other (the library then
-// reads it). The library would keep each expression it reads for as long as the unit.
+} // namespace
+
 bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
   Dwarf_Block block;
   if (dwarf_whatform(attribute) != DW_FORM_exprloc || dwarf_formblock(attribute, &block) != 0 ||
@@ -78,13 +79,17 @@ bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
   return at == end;
 }
 
-} // namespace
-
 Frame_Base cfa_in_ebp_terms(Dwarf_Frame *frame) {
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
+  if (dwarf_frame_cfa(frame, &ops, &count) != 0)
+    return {};
+  return cfa_in_ebp_terms(ops, count);
+}
+
+Frame_Base cfa_in_ebp_terms(const Dwarf_Op *ops, size_t count) {
   Frame_Base base;
-  if (dwarf_frame_cfa(frame, &ops, &count) == 0 && (count == 1 || count == 2)) {
+  if (count == 1 || count == 2) {
     if (ops[0].atom == DW_OP_bregx && ops[0].number == ebp)
       base = {true, false, static_cast<int64_t>(ops[0].number2)};
     else if (ops[0].atom == DW_OP_breg0 + ebp)
@@ -150,7 +155,7 @@ Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
   Dwarf_Op single;
-  if (dwarf_attr_integrate(subprogram, DW_AT_frame_base, &attribute) == nullptr)
+  if (attribute_integrate(subprogram, DW_AT_frame_base, &attribute) == nullptr)
     return {};
   if (single_operation(&attribute, single)) {
     ops = &single;
@@ -218,7 +223,7 @@ std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size
 
 std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base *frame) {
   Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr) {
+  if (attribute_integrate(die, DW_AT_location, &attribute) == nullptr) {
     // A local without a location is still one of its function's: it is
     // listed, with no value.
     if (frame != nullptr)

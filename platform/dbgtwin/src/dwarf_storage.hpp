@@ -33,8 +33,14 @@ struct Frame_Base {
   int64_t ebp_offset = 0;
 };
 
+// The one operation of an expression held in ATTRIBUTE itself, as the library would give it,
+// for the operations a local or a frame base mostly is; false for any other (the library then
+// reads it). The library would keep each expression it reads for as long as the unit.
+bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op);
+
 // The CFA of FRAME, a row of call-frame information, as EBP's terms give it, where they do.
 Frame_Base cfa_in_ebp_terms(Dwarf_Frame *frame);
+Frame_Base cfa_in_ebp_terms(const Dwarf_Op *ops, size_t count);
 
 // The frame bases the rows of one table of call-frame information give, kept as the program's
 // call-frame table is made (call_frames.hpp), so that a function's frame base is not worked

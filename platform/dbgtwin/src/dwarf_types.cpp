@@ -15,7 +15,7 @@ namespace {
 
 bool unsigned_attribute(Dwarf_Die *die, unsigned name, Dwarf_Word &value) {
   Dwarf_Attribute attribute;
-  return dwarf_attr_integrate(die, name, &attribute) != nullptr &&
+  return attribute_integrate(die, name, &attribute) != nullptr &&
          dwarf_formudata(&attribute, &value) == 0;
 }
 
@@ -40,34 +40,13 @@ uint32_t integral_code(int size, bool unsigned_type) {
 } // namespace
 
 unsigned origin_attribute(Dwarf_Die *die) {
-  return dwarf_hasattr(die, DW_AT_abstract_origin) ? DW_AT_abstract_origin
-         : dwarf_hasattr(die, DW_AT_specification) ? DW_AT_specification
-                                                   : 0;
+  return entry_has(die, DW_AT_abstract_origin) ? DW_AT_abstract_origin
+         : entry_has(die, DW_AT_specification) ? DW_AT_specification
+                                               : 0;
 }
 
 Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result) {
-  // As many links as the library follows.
-  constexpr int longest_chain = 17;
-  Dwarf_Die at = *die;
-  for (int link = 0; link < longest_chain; ++link) {
-    if (dwarf_attr(&at, name, result) != nullptr)
-      return result;
-    const unsigned origin = origin_attribute(&at);
-    if (origin == 0) {
-      // A split unit's skeleton holds attributes of its own: the library's to find.
-      const int tag = dwarf_tag(&at);
-      if (tag == DW_TAG_compile_unit || tag == DW_TAG_skeleton_unit)
-        return dwarf_attr_integrate(die, name, result);
-      return nullptr;
-    }
-    Dwarf_Attribute reference;
-    Dwarf_Die next;
-    if (dwarf_attr(&at, origin, &reference) == nullptr ||
-        dwarf_formref_die(&reference, &next) == nullptr)
-      return nullptr;
-    at = next;
-  }
-  return nullptr;
+  return entry_integrate(die, name, result);
 }
 
 const char *die_name(Dwarf_Die *die) {
@@ -78,11 +57,27 @@ const char *die_name(Dwarf_Die *die) {
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out) {
   Dwarf_Attribute found;
   return attribute_integrate(die, attribute, &found) != nullptr &&
-         dwarf_formref_die(&found, out) != nullptr;
+         entry_reference(&found, out) != nullptr;
 }
 
 Dwarf_Word type_size(Dwarf_Die *type) {
   Dwarf_Word size = 0;
+  switch (dwarf_tag(type)) {
+  case DW_TAG_typedef:
+  case DW_TAG_const_type:
+  case DW_TAG_volatile_type:
+  case DW_TAG_restrict_type:
+  case DW_TAG_atomic_type:
+  case DW_TAG_immutable_type:
+  case DW_TAG_packed_type:
+  case DW_TAG_shared_type:
+  case DW_TAG_invalid:
+    break; // the library peels these off first
+  default:
+    // The size the entry gives, which the library takes first, read through its abbreviation.
+    if (Dwarf_Attribute attribute; attribute_integrate(type, DW_AT_byte_size, &attribute))
+      return dwarf_formudata(&attribute, &size) == 0 ? size : 0;
+  }
   return dwarf_aggregate_size(type, &size) == 0 ? size : 0;
 }
 
@@ -337,13 +332,13 @@ void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
   Dwarf_Die child, sibling;
   for (bool more = has_children(die, &child); more; child = sibling) {
     // The sibling once: how far it is tells how much a definition holds.
-    more = dwarf_siblingof(&child, &sibling) == 0;
+    more = entry_sibling(&child, &sibling) == 0;
     const int tag = dwarf_tag(&child);
     if (claims && tag == DW_TAG_subprogram)
       gathering.claims->add(gathering.unit, &child);
     const bool inner_definitions =
         definitions && cplusplus && depth < deepest_scope &&
-        (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && dwarf_hasattr(&child, DW_AT_name)));
+        (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && entry_has(&child, DW_AT_name)));
     const bool inner_claims = claims && tag == DW_TAG_namespace && depth + 1 < deepest_scope;
     if (inner_definitions) {
       // The unit's own prefix is "::", which names take without it.
@@ -358,8 +353,8 @@ void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
     }
     if (!definitions)
       continue;
-    if (!is_aggregate_tag(tag) || !dwarf_hasattr(&child, DW_AT_name) ||
-        dwarf_hasattr(&child, DW_AT_declaration))
+    if (!is_aggregate_tag(tag) || !entry_has(&child, DW_AT_name) ||
+        entry_has(&child, DW_AT_declaration))
       continue;
     std::string_view key = name_of(&child); // stays in the program's sections
     if (cplusplus) {
@@ -380,7 +375,7 @@ void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
 
 bool Structure_Definitions::find(Dwarf_Die *declaration, const Scope_Names &names,
                                  Dwarf_Die *definition) const {
-  if (!dwarf_hasattr(declaration, DW_AT_declaration) || !dwarf_hasattr(declaration, DW_AT_name))
+  if (!entry_has(declaration, DW_AT_declaration) || !entry_has(declaration, DW_AT_name))
     return false;
   const std::string name = names.qualified(declaration);
   auto found = by_name_.find(name);
@@ -481,7 +476,7 @@ uint32_t Type_Translator::array(Dwarf_Die *die) {
       d.count = value;
     } else if (constant_attribute(&child, DW_AT_upper_bound, true, value)) {
       d.count = value - d.low + 1;
-    } else if (dwarf_hasattr(&child, DW_AT_count) || dwarf_hasattr(&child, DW_AT_upper_bound)) {
+    } else if (entry_has(&child, DW_AT_count) || entry_has(&child, DW_AT_upper_bound)) {
       dropped_.note("bounds of variable-length arrays");
     }
     if (d.index_type == primitive_void)
@@ -514,7 +509,11 @@ uint32_t Type_Translator::array(Dwarf_Die *die) {
 }
 
 uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type) {
-  Bytes list;
+  // A parameter's type may be a procedure's too: each depth keeps its own list.
+  if (lists_depth_ == parameter_lists_.size())
+    parameter_lists_.emplace_back();
+  Bytes &list = parameter_lists_[lists_depth_++];
+  list.clear();
   uint16_t count = 0;
   Dwarf_Die child;
   for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
@@ -524,6 +523,7 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
     put_index(list, type_of(&child));
     ++count;
   }
+  --lists_depth_;
   uint32_t parameter_list = unit_.add_type(list_code, parameters, list);
   Bytes &body = fresh_body();
   put16(body, count);
@@ -554,7 +554,7 @@ uint32_t Type_Translator::procedure_type(Dwarf_Die *subprogram) {
 
 bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Sword &value) {
   Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, name, &attribute) == nullptr)
+  if (attribute_integrate(die, name, &attribute) == nullptr)
     return false;
   unsigned form = dwarf_whatform(&attribute);
   if (form == DW_FORM_sdata || form == DW_FORM_implicit_const)

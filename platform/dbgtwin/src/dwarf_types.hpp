@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dropped.hpp"
+#include "dwarf_entry.hpp"
 #include "dwarf_names.hpp"
 #include "function_claims.hpp"
 #include "hll_unit.hpp"
@@ -154,6 +155,9 @@ private:
   // Member-function records by their declarations.
   std::pmr::unordered_map<Dwarf_Off, uint32_t> member_functions_{&arena_};
   Bytes body_;
+  // The parameter lists being made, one a procedure type being made within another's.
+  std::deque<Bytes> parameter_lists_;
+  size_t lists_depth_ = 0;
   uint32_t depth_ = 0;
 };
 

@@ -102,13 +102,13 @@ const char *name_of(Dwarf_Die *die) { return die_name(die); }
 // The folder the unit was compiled in, or null.
 const char *unit_folder(Dwarf_Die *cu) {
   Dwarf_Attribute attribute;
-  return dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr ? dwarf_formstring(&attribute)
+  return entry_attr(cu, DW_AT_comp_dir, &attribute) != nullptr ? dwarf_formstring(&attribute)
                                                                : nullptr;
 }
 
-bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return dwarf_child(die, child) == 0; }
+bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return entry_child(die, child) == 0; }
 
-bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
+bool next_sibling(Dwarf_Die *die) { return entry_sibling(die, die) == 0; }
 
 bool fits_32(Dwarf_Addr address) { return address <= UINT32_MAX; }
 
@@ -117,7 +117,7 @@ bool fits_32(Dwarf_Addr address) { return address <= UINT32_MAX; }
 Code_Pieces code_pieces(Dwarf_Die *die) {
   Code_Pieces pieces;
   Dwarf_Addr low = 0, high = 0;
-  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
+  if (entry_lowpc(die, &low) == 0 && entry_highpc(die, &high) == 0) {
     if (high > low && fits_32(high - 1))
       pieces.emplace_back(low, high);
   } else {
@@ -349,7 +349,7 @@ bool holds_no_places(Dwarf_Die *die, int tag) {
   case DW_TAG_array_type:
     return true;
   case DW_TAG_subprogram:
-    return dwarf_hasattr(die, DW_AT_declaration);
+    return entry_has(die, DW_AT_declaration);
   default:
     return false;
   }
@@ -380,7 +380,7 @@ bool has_location_list(Dwarf_Die *die) {
     const int tag = dwarf_tag(&child);
     Dwarf_Attribute attribute;
     if ((tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) &&
-        dwarf_attr(&child, DW_AT_location, &attribute) != nullptr && is_location_list(&attribute))
+        entry_attr(&child, DW_AT_location, &attribute) != nullptr && is_location_list(&attribute))
       return true;
     if (!holds_no_places(&child, tag) && has_location_list(&child))
       return true;
@@ -391,7 +391,7 @@ bool has_location_list(Dwarf_Die *die) {
 // The unit's producer, empty where it names none.
 std::string_view producer_of(Dwarf_Die *cu) {
   Dwarf_Attribute attribute;
-  const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
+  const char *producer = entry_attr(cu, DW_AT_producer, &attribute) == nullptr
                              ? nullptr
                              : dwarf_formstring(&attribute);
   return producer == nullptr ? std::string_view() : std::string_view(producer);
@@ -512,7 +512,7 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame) {
 }
 
 void Unit_Walker::procedure(Dwarf_Die *die) {
-  if (dwarf_hasattr(die, DW_AT_declaration))
+  if (entry_has(die, DW_AT_declaration))
     return;
   // Its code: one piece, or several (the cold code a compiler moves apart
   // from the rest, which its symbol table names "main.cold"), the first
@@ -566,7 +566,7 @@ void Unit_Walker::procedure_piece(Dwarf_Die *die, Dwarf_Addr low, Dwarf_Addr hig
   }
   put_name(body, name);
   unit_.add_symbol(method ? method_code : procedure_code, body);
-  if (first == 0 && dwarf_hasattr(die, DW_AT_external))
+  if (first == 0 && entry_has(die, DW_AT_external))
     unit_.add_public(static_cast<uint32_t>(low), name);
   if (names_.cplusplus()) {
     const std::string signature = function_signature(die, names_);
@@ -710,7 +710,7 @@ uint16_t Unit_Walker::call_file(Dwarf_Die *die) {
   Dwarf_Word index = 0;
   Dwarf_Files *files = nullptr;
   size_t count = 0;
-  if (dwarf_attr(die, DW_AT_call_file, &attribute) == nullptr ||
+  if (entry_attr(die, DW_AT_call_file, &attribute) == nullptr ||
       dwarf_formudata(&attribute, &index) != 0 || dwarf_getsrcfiles(&cu_, &files, &count) != 0 ||
       index >= count)
     return 0;
@@ -726,7 +726,7 @@ uint16_t Unit_Walker::call_file(Dwarf_Die *die) {
 void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   Dwarf_Attribute attribute;
   Dwarf_Word line = 0;
-  if (dwarf_attr(die, DW_AT_call_line, &attribute) == nullptr ||
+  if (entry_attr(die, DW_AT_call_line, &attribute) == nullptr ||
       dwarf_formudata(&attribute, &line) != 0 || line == 0 || line > UINT32_MAX) {
     dropped_.note("inlined subroutines without a call line");
     block(die, frame);
@@ -740,7 +740,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   // gdb names a copy of a function without a linkage name (a lambda's operator()) by its name.
   Dwarf_Attribute linkage;
   const std::string signature = !names_.cplusplus() ? ""
-                                : dwarf_attr_integrate(die, DW_AT_linkage_name, &linkage) != nullptr
+                                : attribute_integrate(die, DW_AT_linkage_name, &linkage) != nullptr
                                     ? function_signature(die, names_)
                                     : canonical_name(names_.shown(die));
   const Code_Pieces pieces = pieces_here(die);
@@ -785,10 +785,10 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
 
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   const char *name = name_of(die);
-  if (name == nullptr || dwarf_hasattr(die, DW_AT_declaration))
+  if (name == nullptr || entry_has(die, DW_AT_declaration))
     return;
   uint32_t type = types_.type_of(die);
-  if (dwarf_hasattr(die, DW_AT_const_value) && !dwarf_hasattr(die, DW_AT_location)) {
+  if (entry_has(die, DW_AT_const_value) && !entry_has(die, DW_AT_location)) {
     // A value the compiler folded into the code: a constant of its type.
     if (std::optional<Bytes> constant = constant_variable(die, type, name))
       unit_.add_symbol(constant_code, *constant);
@@ -799,7 +799,7 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   std::optional<Storage> where = storage_.storage(die, frame);
   if (!where) {
     // Its places as the code runs, each where it holds.
-    if (!dwarf_hasattr(die, DW_AT_location))
+    if (!entry_has(die, DW_AT_location))
       return;
     if (std::optional<Bytes> placed =
             placed_variable(die, type, name, frame_base_operations_, dropped_))
@@ -872,7 +872,7 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     put_var_be(body, type);
     put_name(body, named);
     unit_.add_symbol(static_code, body);
-    if (frame == nullptr && dwarf_hasattr(die, DW_AT_external))
+    if (frame == nullptr && entry_has(die, DW_AT_external))
       unit_.add_public(address, named);
     if (statics_++ == 0)
       first_static_ = address;
@@ -958,7 +958,7 @@ void Unit_Walker::enumerators(Dwarf_Die *die) {
 
 void Unit_Walker::nested_names(Dwarf_Die *die, int depth) {
   // Classes nested deeper than this come only from broken data.
-  if (depth > 32 || dwarf_hasattr(die, DW_AT_declaration))
+  if (depth > 32 || entry_has(die, DW_AT_declaration))
     return;
   Dwarf_Die child;
   for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
@@ -972,8 +972,8 @@ void Unit_Walker::nested_names(Dwarf_Die *die, int depth) {
                tag == DW_TAG_union_type) {
       named_type(&child);
       nested_names(&child, depth + 1);
-    } else if (tag == DW_TAG_subprogram && !dwarf_hasattr(&child, DW_AT_declaration) &&
-               (dwarf_hasattr(&child, DW_AT_low_pc) || dwarf_hasattr(&child, DW_AT_ranges))) {
+    } else if (tag == DW_TAG_subprogram && !entry_has(&child, DW_AT_declaration) &&
+               (entry_has(&child, DW_AT_low_pc) || entry_has(&child, DW_AT_ranges))) {
       // A function with its code in the class's body: a lambda's operator().
       deferred_.push_back(child);
     }
@@ -985,7 +985,7 @@ void Unit_Walker::label(Dwarf_Die *die) {
   Dwarf_Addr address = 0;
   if (name == nullptr)
     return;
-  if (dwarf_lowpc(die, &address) != 0) {
+  if (entry_lowpc(die, &address) != 0) {
     // A label the compiler kept no code of: a debugger lists it with the
     // locals, as having no value (a label has no type: an int never shown).
     if (procedure_start_ != 0) {
@@ -1088,7 +1088,7 @@ translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &se
     walker.read_lines(&cu);
     walker.read_ranges(&cu);
     Dwarf_Addr low = 0, high = 0;
-    if (dwarf_lowpc(&cu, &low) == 0 && dwarf_highpc(&cu, &high) == 0)
+    if (entry_lowpc(&cu, &low) == 0 && entry_highpc(&cu, &high) == 0)
       code.emplace_back(low, high);
   }
   Backend_Records placed = records;

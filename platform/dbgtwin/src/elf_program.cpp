@@ -1,5 +1,7 @@
 #include "elf_program.hpp"
 
+#include "dwarf_entry.hpp"
+
 #include <elf.h>
 #include <fcntl.h>
 #include <gelf.h>
@@ -76,8 +78,10 @@ std::unique_ptr<Elf_Program> Elf_Program::open(const std::string &path, std::str
 }
 
 Elf_Program::~Elf_Program() {
-  if (dwarf_ != nullptr)
+  if (dwarf_ != nullptr) {
+    forget_abbreviations();
     dwarf_end(dwarf_);
+  }
   if (elf_ != nullptr)
     elf_end(elf_);
   if (image_ != nullptr)

@@ -1,5 +1,7 @@
 #include "function_claims.hpp"
 
+#include "dwarf_entry.hpp"
+
 #include <dwarf.h>
 
 #include <algorithm>
@@ -8,10 +10,10 @@ namespace dbgtwin {
 
 void Function_Claims::add(Dwarf_Off unit, Dwarf_Die *subprogram) {
   Dwarf_Addr low = 0, high = 0;
-  if (dwarf_lowpc(subprogram, &low) != 0 || low > UINT32_MAX)
+  if (entry_lowpc(subprogram, &low) != 0 || low > UINT32_MAX)
     return;
   units_[static_cast<uint32_t>(low)] = unit; // the last unit's
-  if (!dwarf_hasattr(subprogram, DW_AT_declaration) && dwarf_highpc(subprogram, &high) == 0 &&
+  if (!entry_has(subprogram, DW_AT_declaration) && entry_highpc(subprogram, &high) == 0 &&
       high > low && high - 1 <= UINT32_MAX)
     defined_[unit].emplace_back(low, high);
 }

@@ -33,13 +33,26 @@ void Hll_Directory::add(uint16_t type, const Bytes &data, uint16_t module) {
   out_.zeros((4 - data.size() % 4) % 4);
 }
 
+void Hll_Directory::add_types(const Hll_Subsections &unit, uint16_t module) {
+  uint64_t size = 0;
+  for (const Record_Span &span : unit.types)
+    size += span.size;
+  if (size == 0)
+    return;
+  entries_.push_back(
+      Entry{types_type, module, static_cast<uint32_t>(this->size()), static_cast<uint32_t>(size)});
+  for (const Record_Span &span : unit.types)
+    out_.write(unit.type_records.data() + span.offset, span.size);
+  out_.zeros((4 - size % 4) % 4);
+}
+
 bool Hll_Directory::add_unit(const Hll_Subsections &unit) {
   if (units_ == 0xFFFF)
     return false;
   ++units_;
   add(module_type, unit.module, units_);
   add(publics_type, unit.publics, units_);
-  add(types_type, unit.types, units_);
+  add_types(unit, units_);
   add(symbols_type, unit.symbols, units_);
   add(lines_type, unit.lines, units_);
   add(records::line_rows, unit.line_rows, units_);

@@ -32,6 +32,8 @@ private:
     uint32_t size;
   };
   void add(uint16_t type, const Bytes &data, uint16_t module);
+  // The unit's type records in the order of their indices.
+  void add_types(const Hll_Subsections &unit, uint16_t module);
 
   Twin_Output &out_;
   uint64_t start_;

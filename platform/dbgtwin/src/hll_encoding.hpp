@@ -59,7 +59,9 @@ inline void put_var_be(Bytes &out, uint32_t value) {
 // A name: its var31 length and its bytes.
 inline void put_name(Bytes &out, std::string_view text) {
   put_var31(out, static_cast<uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
+  // As bytes, copied whole (chars into bytes would be copied one by one).
+  const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
+  out.insert(out.end(), bytes, bytes + text.size());
 }
 // A numeric field: an identifier byte and the value in the fewest bytes.
 void put_number(Bytes &out, int64_t value);

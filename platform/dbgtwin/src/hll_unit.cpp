@@ -49,7 +49,7 @@ void Hll_Unit::set_type(uint32_t index, uint8_t code, uint8_t qualifier, const B
   type_records_.push_back(qualifier);
   append(type_records_, body);
   types_[index - first_type_index] =
-      Span{offset, static_cast<uint32_t>(type_records_.size() - offset)};
+      Record_Span{offset, static_cast<uint32_t>(type_records_.size() - offset)};
 }
 
 uint32_t Hll_Unit::add_type(uint8_t code, uint8_t qualifier, const Bytes &body) {
@@ -60,8 +60,8 @@ uint32_t Hll_Unit::add_type(uint8_t code, uint8_t qualifier, const Bytes &body) 
 
 uint32_t Hll_Unit::add_type_record(const Bytes &record) {
   uint32_t index = reserve_type();
-  types_.back() = Span{static_cast<uint32_t>(type_records_.size()),
-                       static_cast<uint32_t>(record.size())};
+  types_.back() = Record_Span{static_cast<uint32_t>(type_records_.size()),
+                              static_cast<uint32_t>(record.size())};
   append(type_records_, record);
   return index;
 }
@@ -189,10 +189,8 @@ Hll_Subsections Hll_Unit::finish() {
   Hll_Subsections out;
   out.module = module_record();
   out.publics = std::move(publics_);
-  out.types.reserve(type_records_.size());
-  for (const Span &span : types_)
-    out.types.insert(out.types.end(), type_records_.begin() + span.offset,
-                     type_records_.begin() + span.offset + span.size);
+  out.type_records = std::move(type_records_);
+  out.types = std::move(types_);
   out.symbols = std::move(symbols_);
   out.lines = file_table();
   constexpr size_t row_size = 10;

@@ -30,9 +30,19 @@ private:
   std::vector<Section_Place> places_; // by address
 };
 
+// Where a record lies among others.
+struct Record_Span {
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+
 // The subsections of a unit, as the directory names them.
 struct Hll_Subsections {
-  Bytes module, publics, types, symbols, lines;
+  Bytes module, publics, symbols, lines;
+  // The type records in the order they were made, and where each index's lies: the
+  // subsection is those in the order of their indices (written so, not copied so first).
+  Bytes type_records;
+  std::vector<Record_Span> types;
   Bytes line_rows; // the twin's table of every line row (twin_records.hpp), or empty
   // Rows of the program's table of calls (twin_records.hpp, call_targets), without its count.
   Bytes call_targets;
@@ -88,16 +98,11 @@ private:
   Bytes file_table() const;
   Bytes module_record() const;
 
-  struct Span {
-    uint32_t offset = 0;
-    uint32_t size = 0;
-  };
-
   const Section_Map &sections_;
   std::string name_;
   // The type records in the order they are set, and where each index's lies.
   Bytes type_records_;
-  std::vector<Span> types_;
+  std::vector<Record_Span> types_;
   Bytes symbols_;
   Bytes publics_;
   std::vector<std::string> files_;

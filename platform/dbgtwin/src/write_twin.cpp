@@ -15,6 +15,7 @@
 #include "dbgtwin.hpp"
 #include "dbgtwin/twin_records.hpp"
 #include "dropped.hpp"
+#include "dwarf_entry.hpp"
 #include "dwarf_unit.hpp"
 #include "elf_program.hpp"
 #include "hll_directory.hpp"
@@ -44,8 +45,10 @@ bool same_file(const std::string &a, const std::string &b) {
 struct Own_Dwarf {
   explicit Own_Dwarf(Elf *elf) : dwarf(dwarf_begin_elf(elf, DWARF_C_READ, nullptr)) {}
   ~Own_Dwarf() {
-    if (dwarf != nullptr)
+    if (dwarf != nullptr) {
+      forget_abbreviations(); // the handle's abbreviations go with it
       dwarf_end(dwarf);
+    }
   }
   Own_Dwarf(const Own_Dwarf &) = delete;
   Own_Dwarf &operator=(const Own_Dwarf &) = delete;
