@@ -1,4 +1,5 @@
 #include "dwarf_entry.hpp"
+#include "dwarf_leb.hpp"
 
 #include <dwarf.h>
 
@@ -84,25 +85,6 @@ int form_size(unsigned form, Dwarf_Half version, uint8_t address_size, uint8_t o
   default:
     return unknown_size;
   }
-}
-
-bool skip_leb(const uint8_t *&at, const uint8_t *end) {
-  while (at < end)
-    if ((*at++ & 0x80) == 0)
-      return true;
-  return false;
-}
-
-bool read_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
-  value = 0;
-  for (unsigned shift = 0; at < end; shift += 7) {
-    const uint8_t byte = *at++;
-    if (shift < 64)
-      value |= uint64_t{byte & 0x7Fu} << shift;
-    if ((byte & 0x80) == 0)
-      return true;
-  }
-  return false;
 }
 
 // Past the value of a form of variable size at AT; false when it runs past END.

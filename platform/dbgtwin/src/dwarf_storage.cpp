@@ -1,5 +1,6 @@
 #include "dwarf_storage.hpp"
 
+#include "dwarf_leb.hpp"
 #include "dwarf_types.hpp"
 
 #include <dwarf.h>
@@ -17,34 +18,6 @@ namespace {
 constexpr unsigned esp = 4;
 constexpr unsigned ebp = 5;
 constexpr unsigned last_general_register = 7;
-
-bool read_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
-  value = 0;
-  for (unsigned shift = 0; at != end && shift < 64; shift += 7) {
-    const uint8_t byte = *at++;
-    value |= uint64_t{byte & 0x7Fu} << shift;
-    if ((byte & 0x80) == 0)
-      return true;
-  }
-  return false;
-}
-
-bool read_sleb(const uint8_t *&at, const uint8_t *end, int64_t &value) {
-  uint64_t bits = 0;
-  unsigned shift = 0;
-  for (; at != end && shift < 64; shift += 7) {
-    const uint8_t byte = *at++;
-    bits |= uint64_t{byte & 0x7Fu} << shift;
-    if ((byte & 0x80) == 0) {
-      shift += 7;
-      if (shift < 64 && (byte & 0x40) != 0)
-        bits |= ~uint64_t{0} << shift;
-      value = static_cast<int64_t>(bits);
-      return true;
-    }
-  }
-  return false;
-}
 
 } // namespace
 

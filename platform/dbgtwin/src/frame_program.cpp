@@ -1,5 +1,7 @@
 #include "frame_program.hpp"
 
+#include "dwarf_leb.hpp"
+
 #include <dwarf.h>
 #include <gelf.h>
 
@@ -42,32 +44,6 @@ Section_Data section_named(Elf *elf, std::string_view wanted) {
   return {};
 }
 
-bool cfi_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
-  value = 0;
-  for (unsigned shift = 0; at < end && shift < 64; shift += 7) {
-    const uint8_t byte = *at++;
-    value |= uint64_t{byte & 0x7Fu} << shift;
-    if ((byte & 0x80) == 0)
-      return true;
-  }
-  return false;
-}
-
-bool cfi_sleb(const uint8_t *&at, const uint8_t *end, int64_t &value) {
-  uint64_t read = 0;
-  for (unsigned shift = 0; at < end && shift < 64; shift += 7) {
-    const uint8_t byte = *at++;
-    read |= uint64_t{byte & 0x7Fu} << shift;
-    if ((byte & 0x80) == 0) {
-      if (shift + 7 < 64 && (byte & 0x40) != 0)
-        read |= ~uint64_t{0} << (shift + 7);
-      value = static_cast<int64_t>(read);
-      return true;
-    }
-  }
-  return false;
-}
-
 // A pointer of ENCODING at AT (read from a section at SECTION_ADDRESS whose bytes start at
 // BASE); false for encodings the i386 call-frame information does not use for code.
 bool read_pointer(uint8_t encoding, const uint8_t *&at, const uint8_t *end, const uint8_t *base,
@@ -107,7 +83,7 @@ bool read_pointer(uint8_t encoding, const uint8_t *&at, const uint8_t *end, cons
     read = fixed(8, true);
     break;
   case 0x01:
-    read = cfi_uleb(at, end, value);
+    read = read_uleb(at, end, value);
     break;
   default:
     return false;
@@ -183,7 +159,7 @@ bool run_cfi(const Frame_Cie &cie, const uint8_t *at, const uint8_t *end, Frame_
       ok = advance(opcode & 0x3F);
       break;
     case DW_CFA_offset:
-      ok = cfi_uleb(at, end, unsigned_value) &&
+      ok = read_uleb(at, end, unsigned_value) &&
            set(opcode & 0x3F, Frame_Rule::offset,
                static_cast<int64_t>(unsigned_value * static_cast<uint64_t>(cie.data_alignment)));
       break;
@@ -208,36 +184,36 @@ bool run_cfi(const Frame_Cie &cie, const uint8_t *at, const uint8_t *end, Frame_
       }
       case DW_CFA_offset_extended:
       case DW_CFA_val_offset:
-        ok = cfi_uleb(at, end, reg) && cfi_uleb(at, end, unsigned_value) &&
+        ok = read_uleb(at, end, reg) && read_uleb(at, end, unsigned_value) &&
              set(reg, opcode == DW_CFA_val_offset ? Frame_Rule::val_offset : Frame_Rule::offset,
                  static_cast<int64_t>(unsigned_value * static_cast<uint64_t>(cie.data_alignment)));
         break;
       case DW_CFA_offset_extended_sf:
       case DW_CFA_val_offset_sf:
-        ok = cfi_uleb(at, end, reg) && cfi_sleb(at, end, signed_value) &&
+        ok = read_uleb(at, end, reg) && read_sleb(at, end, signed_value) &&
              set(reg, opcode == DW_CFA_val_offset_sf ? Frame_Rule::val_offset : Frame_Rule::offset,
                  static_cast<int64_t>(static_cast<uint64_t>(signed_value) *
                                       static_cast<uint64_t>(cie.data_alignment)));
         break;
       case DW_CFA_GNU_negative_offset_extended:
-        ok = cfi_uleb(at, end, reg) && cfi_uleb(at, end, unsigned_value) &&
+        ok = read_uleb(at, end, reg) && read_uleb(at, end, unsigned_value) &&
              set(reg, Frame_Rule::offset,
                  static_cast<int64_t>((0 - unsigned_value) *
                                       static_cast<uint64_t>(cie.data_alignment)));
         break;
       case DW_CFA_restore_extended:
-        ok = initial != nullptr && cfi_uleb(at, end, reg) && reg <= 0xFFFF;
+        ok = initial != nullptr && read_uleb(at, end, reg) && reg <= 0xFFFF;
         if (ok && reg < frame_rule_columns)
           state.rules[reg] = initial->rules[reg];
         break;
       case DW_CFA_undefined:
       case DW_CFA_same_value:
-        ok = cfi_uleb(at, end, reg) &&
+        ok = read_uleb(at, end, reg) &&
              set(reg, opcode == DW_CFA_undefined ? Frame_Rule::undefined : Frame_Rule::same_value,
                  0);
         break;
       case DW_CFA_register:
-        ok = cfi_uleb(at, end, reg) && cfi_uleb(at, end, unsigned_value) &&
+        ok = read_uleb(at, end, reg) && read_uleb(at, end, unsigned_value) &&
              set(reg, Frame_Rule::reg, static_cast<int64_t>(unsigned_value));
         break;
       case DW_CFA_remember_state:
@@ -252,10 +228,10 @@ bool run_cfi(const Frame_Cie &cie, const uint8_t *at, const uint8_t *end, Frame_
         break;
       case DW_CFA_def_cfa:
       case DW_CFA_def_cfa_sf:
-        ok = cfi_uleb(at, end, reg);
+        ok = read_uleb(at, end, reg);
         if (opcode == DW_CFA_def_cfa)
-          ok = ok && cfi_uleb(at, end, unsigned_value);
-        else if ((ok = ok && cfi_sleb(at, end, signed_value)))
+          ok = ok && read_uleb(at, end, unsigned_value);
+        else if ((ok = ok && read_sleb(at, end, signed_value)))
           unsigned_value =
               static_cast<uint64_t>(signed_value) * static_cast<uint64_t>(cie.data_alignment);
         state.cfa_defined = true;
@@ -263,18 +239,18 @@ bool run_cfi(const Frame_Cie &cie, const uint8_t *at, const uint8_t *end, Frame_
         state.cfa_offset = unsigned_value;
         break;
       case DW_CFA_def_cfa_register:
-        ok = state.cfa_defined && cfi_uleb(at, end, state.cfa_register);
+        ok = state.cfa_defined && read_uleb(at, end, state.cfa_register);
         break;
       case DW_CFA_def_cfa_offset:
-        ok = state.cfa_defined && cfi_uleb(at, end, state.cfa_offset);
+        ok = state.cfa_defined && read_uleb(at, end, state.cfa_offset);
         break;
       case DW_CFA_def_cfa_offset_sf:
-        ok = state.cfa_defined && cfi_sleb(at, end, signed_value);
+        ok = state.cfa_defined && read_sleb(at, end, signed_value);
         state.cfa_offset =
             static_cast<uint64_t>(signed_value) * static_cast<uint64_t>(cie.data_alignment);
         break;
       case DW_CFA_GNU_args_size:
-        ok = cfi_uleb(at, end, unsigned_value);
+        ok = read_uleb(at, end, unsigned_value);
         break;
       default: // expressions, DW_CFA_set_loc and what is not i386's: the library's
         ok = false;
@@ -359,7 +335,7 @@ Frame_Section frame_section(Elf *elf, const char *name, bool eh_frame) {
           length != 0 && start + length <= 0x100000000ull) {
         Frame_Entry fde{start, start + length, nullptr, nullptr, cie->second.index};
         uint64_t skipped = 0;
-        if (!cie->second.augmented || (cfi_uleb(at, entry.fde.end, skipped) &&
+        if (!cie->second.augmented || (read_uleb(at, entry.fde.end, skipped) &&
                                        skipped <= static_cast<uint64_t>(entry.fde.end - at))) {
           fde.program = at + skipped;
           fde.program_end = entry.fde.end;
