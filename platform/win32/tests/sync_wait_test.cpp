@@ -1,4 +1,5 @@
 // Waits: time-outs, waiting threads and which object a wait answers.
+#include "threads/sync_wait.h"
 #include "win32/process.h"
 #include "win32/sync.h"
 
@@ -244,6 +245,28 @@ TEST(SyncSleep, SleepsAtLeastItsTime) {
   Sleep(0);
   Sleep(120);
   EXPECT_GE(elapsed_ms(start), 120);
+}
+
+// The call a thread asks for before its next sleep: not made by a wait answered at once, made
+// by the wait that goes to sleep before it sleeps (a change the call makes is seen), and once.
+TEST(SyncWait, TheCallBeforeTheNextSleepIsMadeOnceBeforeTheWaitSleeps) {
+  HANDLE set = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  HANDLE unset = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(unset, nullptr);
+  int calls = 0;
+  win32::call_before_next_sleep([&] {
+    ++calls;
+    SetEvent(unset);
+  });
+  EXPECT_EQ(WaitForSingleObject(set, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(WaitForSingleObject(unset, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(WaitForSingleObject(unset, 20), WAIT_TIMEOUT);
+  EXPECT_EQ(calls, 1);
+  CloseHandle(set);
+  CloseHandle(unset);
 }
 
 } // namespace

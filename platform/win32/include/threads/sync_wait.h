@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace win32 {
@@ -147,6 +148,11 @@ std::shared_ptr<KernelObject> resolve_handle(HANDLE handle);
 // Resolves HANDLE (pseudo handles included) to a waitable object; null with
 // ERROR_INVALID_HANDLE when it is not one.
 std::shared_ptr<Waitable> lookup_waitable(HANDLE handle);
+
+// Called once on the calling thread before the next sleep of one of its
+// waits (then forgotten; an empty one: none): a thread that keeps a processor
+// for its hand-overs with another gives it up once it waits for anything else.
+void call_before_next_sleep(std::function<void()> call);
 
 // The wait behind WaitForSingleObject and WaitForMultipleObjects.
 DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool all,

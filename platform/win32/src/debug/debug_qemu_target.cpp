@@ -1,6 +1,7 @@
 // The calls of a qemu debuggee: checked at once on the calling thread, then
 // served on the connection thread.
 #include "debug_qemu_target.h"
+#include "threads/sync_wait.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -207,10 +208,20 @@ int QemuTarget::watch_in_place() {
     std::lock_guard guard(mutex_);
     one_thread = threads_.size() == 1;
   }
-  if (one_thread)
+  if (one_thread) {
+    const bool was_shared = shared_processor_.shared();
     shared_processor_.share(stub_pid_, static_cast<pid_t>(stop_tid_));
-  else
+    // A stop the debugger reports leaves this thread waiting for its user:
+    // kept to one processor as a batch thread, it would wake for the next
+    // command only at the next tick of a busy processor.
+    if (!was_shared && shared_processor_.shared())
+      call_before_next_sleep([weak = std::weak_ptr<DebugTarget>(shared_from_this())] {
+        if (auto target = weak.lock())
+          static_cast<QemuTarget &>(*target).shared_processor_.release();
+      });
+  } else {
     shared_processor_.release();
+  }
   return link_->fd();
 }
 

@@ -76,6 +76,13 @@ void SharedProcessor::share(pid_t owner, pid_t task) {
   sched_param normal{};
   batch_ = ::sched_getscheduler(self) == SCHED_OTHER &&
            ::sched_setscheduler(self, SCHED_BATCH, &normal) == 0;
+  // The emulator likewise: a packet sent wakes it, and so does the answer
+  // taken from the link while it waits for the acknowledgement (the space
+  // freed on its side of the socket). Taking the processor at each wake-up,
+  // it would switch twice more a packet, once only to wait again; as a
+  // batch thread it runs when this one waits.
+  task_batch_ = ::sched_getscheduler(task) == SCHED_OTHER &&
+                ::sched_setscheduler(task, SCHED_BATCH, &normal) == 0;
   shared_ = true;
   self_ = self;
   task_ = task;
@@ -112,6 +119,10 @@ void SharedProcessor::free_started_locked() {
     if (CPU_COUNT(&elsewhere) > 0)
       (void)::sched_setaffinity(task, sizeof elsewhere, &elsewhere);
     (void)::sched_setaffinity(task, sizeof task_allowed_, &task_allowed_);
+    // It took its starter's policy too.
+    sched_param normal{};
+    if (task_batch_ && ::sched_getscheduler(task) == SCHED_BATCH)
+      (void)::sched_setscheduler(task, SCHED_OTHER, &normal);
   }
 }
 
@@ -126,12 +137,16 @@ void SharedProcessor::release_locked() {
   free_started_locked();
   shared_ = false;
   // A task that has ended took its mask with it, and its id may be another's.
-  if (task_of(owner_, task_))
+  sched_param normal{};
+  if (task_of(owner_, task_)) {
     (void)::sched_setaffinity(task_, sizeof task_allowed_, &task_allowed_);
+    if (task_batch_)
+      (void)::sched_setscheduler(task_, SCHED_OTHER, &normal);
+  }
+  task_batch_ = false;
   if (!task_of(::getpid(), self_))
     return;
   (void)::sched_setaffinity(self_, sizeof self_allowed_, &self_allowed_);
-  sched_param normal{};
   if (batch_)
     (void)::sched_setscheduler(self_, SCHED_OTHER, &normal);
   batch_ = false;

@@ -44,7 +44,8 @@ private:
 
   std::mutex mutex_;
   bool shared_ = false;
-  bool batch_ = false; // the calling thread was made a batch thread
+  bool batch_ = false;      // the calling thread was made a batch thread
+  bool task_batch_ = false; // and TASK
   pid_t self_ = 0;
   pid_t owner_ = 0;
   pid_t task_ = 0;

@@ -23,7 +23,11 @@ void count_sleeper(const std::shared_ptr<Waitable> *objects, DWORD count, int32_
       objects[i]->sleepers += step;
 }
 
+thread_local std::function<void()> before_next_sleep;
+
 } // namespace
+
+void call_before_next_sleep(std::function<void()> call) { before_next_sleep = std::move(call); }
 
 std::shared_ptr<Waitable> lookup_waitable(HANDLE handle) {
   auto object = resolve_handle(handle);
@@ -119,6 +123,11 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool a
       slice = std::min(slice, kPollMilliseconds);
     // Straight to sleep: a waiter that spins for a quick answer keeps a core
     // busy while the threads of a debugger hand work to each other.
+    if (before_next_sleep) {
+      auto call = std::move(before_next_sleep);
+      before_next_sleep = nullptr;
+      call();
+    }
     count_sleeper(objects, count, +1);
     if (one_word) {
       // One domain's word alone: the others are looked at now and then.

@@ -30,7 +30,26 @@
 // Each packet is two switches between the engine's debug thread and the
 // emulator's thread, which share one processor while the debug thread waits
 // in place (on two, each hand-over woke an idle processor, and the engine
-// with its emulator took 0.55 to 0.65 of gdb's CPU time a hit).
+// with its emulator took 0.55 to 0.65 of gdb's CPU time a hit). Both are
+// batch threads while they share it, so that no wake-up takes the processor
+// from the other: a judged hit is 3.9 switches each side. With the emulator
+// a normal thread it was 7.9: the answer taken from the link woke the
+// emulator (waiting for its acknowledgement) into a switch and back, and a
+// hit count under stress-ng cost 0.50 of gdb's CPU a hit (0.49 to 0.52, 4 of
+// 10 at most 0.5); with the change 0.49 (0.47 to 0.50, 10 of 10). The debug
+// thread gives the processor up when it next sleeps in a wait of its own
+// (a reported stop waits for the user's next command): kept there as a batch
+// thread, it woke for the command only at the next tick of the busy
+// processor, 4 ms, and 1,000 line steps under stress-ng went at 0.23 to 0.29
+// of gdb's rate in most runs; now 2.61 to 4.20, 10 of 10.
+// Where a judged hit's CPU goes under stress-ng (perf, cpu-clock samples):
+// the emulator about 95 us, 60 of them its code cache flushed at the stop
+// (the stub does it at every stop), the rest its calls on the link, the
+// switches and translating the loop again; the debug thread about 30 us,
+// three quarters of it in the kernel: its sends and receipts, the switches
+// and one poll. The hit takes four exchanges (g, m, P, c ADDR) and the stop;
+// the stub waits for an acknowledgement after each answer, so each costs a
+// round trip however the packets are sent.
 // Ten condition runs each on four of the development machine's 15 cores
 // (taskset -c 7-10, load 22 to 48 with other work), and in turn the build
 // before this one's changes to the stop path:
