@@ -1,5 +1,7 @@
 #include "backend_records.hpp"
 
+#include "elf_sections.hpp"
+
 #include <gelf.h>
 
 #include <cstring>
@@ -25,27 +27,17 @@ uint32_t read_u32(const uint8_t *at) {
 }
 
 Bytes section_bytes(Elf *elf, std::string_view wanted) {
-  size_t names = 0;
-  if (elf_getshdrstrndx(elf, &names) != 0)
-    return {};
-  for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
-       section = elf_nextscn(elf, section)) {
-    GElf_Shdr header;
-    if (gelf_getshdr(section, &header) == nullptr || header.sh_type != SHT_PROGBITS)
-      continue;
-    const char *name = elf_strptr(elf, names, header.sh_name);
-    if (name == nullptr || wanted != name)
-      continue;
-    Bytes out;
-    for (Elf_Data *data = elf_getdata(section, nullptr); data != nullptr;
-         data = elf_getdata(section, data)) {
-      const auto *bytes = static_cast<const uint8_t *>(data->d_buf);
-      if (bytes != nullptr)
-        out.insert(out.end(), bytes, bytes + data->d_size);
-    }
-    return out;
+  GElf_Shdr header;
+  Elf_Scn *section = section_named(elf, wanted, header,
+                                   [](const GElf_Shdr &h) { return h.sh_type == SHT_PROGBITS; });
+  Bytes out;
+  for (Elf_Data *data = section == nullptr ? nullptr : elf_getdata(section, nullptr);
+       data != nullptr; data = elf_getdata(section, data)) {
+    const auto *bytes = static_cast<const uint8_t *>(data->d_buf);
+    if (bytes != nullptr)
+      out.insert(out.end(), bytes, bytes + data->d_size);
   }
-  return {};
+  return out;
 }
 
 // A symbol record's length field: one byte below 0x80, else four big-endian

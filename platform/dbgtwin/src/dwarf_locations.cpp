@@ -2,6 +2,7 @@
 
 #include "dwarf_storage.hpp"
 #include "dwarf_types.hpp"
+#include "elf_sections.hpp"
 
 #include <dwarf.h>
 #include <gelf.h>
@@ -369,23 +370,12 @@ namespace {
 // The bytes of the program's section NAME; empty when it has none.
 std::span<const uint8_t> section_bytes(Dwarf *dwarf, std::string_view name) {
   Elf *elf = dwarf_getelf(dwarf);
-  size_t names = 0;
-  if (elf == nullptr || elf_getshdrstrndx(elf, &names) != 0)
+  GElf_Shdr header;
+  Elf_Scn *section = elf == nullptr ? nullptr : section_named(elf, name, header);
+  Elf_Data *data = section == nullptr ? nullptr : elf_getdata(section, nullptr);
+  if (data == nullptr || data->d_buf == nullptr)
     return {};
-  for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
-       section = elf_nextscn(elf, section)) {
-    GElf_Shdr header;
-    const char *named = gelf_getshdr(section, &header) == nullptr
-                            ? nullptr
-                            : elf_strptr(elf, names, header.sh_name);
-    if (named == nullptr || name != named)
-      continue;
-    Elf_Data *data = elf_getdata(section, nullptr);
-    if (data == nullptr || data->d_buf == nullptr)
-      return {};
-    return {static_cast<const uint8_t *>(data->d_buf), data->d_size};
-  }
-  return {};
+  return {static_cast<const uint8_t *>(data->d_buf), data->d_size};
 }
 
 // Fields of a location list, read from a section's bytes.

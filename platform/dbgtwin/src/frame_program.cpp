@@ -1,6 +1,7 @@
 #include "frame_program.hpp"
 
 #include "dwarf_leb.hpp"
+#include "elf_sections.hpp"
 
 #include <dwarf.h>
 #include <gelf.h>
@@ -24,24 +25,14 @@ struct Section_Data {
   uint64_t address = 0;
 };
 
-Section_Data section_named(Elf *elf, std::string_view wanted) {
-  size_t names = 0;
-  if (elf_getshdrstrndx(elf, &names) != 0)
+Section_Data section_data(Elf *elf, std::string_view wanted) {
+  GElf_Shdr header;
+  Elf_Scn *section = section_named(elf, wanted, header,
+                                   [](const GElf_Shdr &h) { return h.sh_type != SHT_NOBITS; });
+  Elf_Data *data = section == nullptr ? nullptr : elf_getdata(section, nullptr);
+  if (data == nullptr || data->d_buf == nullptr)
     return {};
-  for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
-       section = elf_nextscn(elf, section)) {
-    GElf_Shdr header;
-    if (gelf_getshdr(section, &header) == nullptr || header.sh_type == SHT_NOBITS)
-      continue;
-    const char *name = elf_strptr(elf, names, header.sh_name);
-    if (name == nullptr || wanted != name)
-      continue;
-    Elf_Data *data = elf_getdata(section, nullptr);
-    if (data == nullptr || data->d_buf == nullptr)
-      return {};
-    return {data, header.sh_addr};
-  }
-  return {};
+  return {data, header.sh_addr};
 }
 
 // A pointer of ENCODING at AT (read from a section at SECTION_ADDRESS whose bytes start at
@@ -269,7 +260,7 @@ bool run_cfi(const Frame_Cie &cie, const uint8_t *at, const uint8_t *end, Frame_
 
 Frame_Section frame_section(Elf *elf, const char *name, bool eh_frame) {
   Frame_Section out;
-  const Section_Data section = section_named(elf, name);
+  const Section_Data section = section_data(elf, name);
   if (section.data == nullptr)
     return out;
   const unsigned char *ident = reinterpret_cast<const unsigned char *>(elf_getident(elf, nullptr));
