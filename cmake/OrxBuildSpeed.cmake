@@ -44,6 +44,11 @@ set(orx_test_gcc_options)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(orx_test_gcc_options --param=ggc-min-heapsize=524288)
 endif()
+# Under the sanitizers a product batch grows it to 300 to 800 MB too (the plain product's
+# batches stay below): the same code, a tenth less compile time for that tree.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ORX_SANITIZE)
+  string(APPEND CMAKE_CXX_FLAGS " --param=ggc-min-heapsize=524288")
+endif()
 option(ORX_TEST_UNITY "Compile the sources of a test target in batches" ON)
 set(ORX_TEST_UNITY_BATCH 32 CACHE STRING "Sources per batch of a test target")
 option(ORX_PRODUCT_UNITY "Compile the C++ sources of a product target in batches" ON)
