@@ -349,17 +349,51 @@ bool is_cplusplus_unit(Dwarf_Die *cu) {
 }
 
 Scope_Names::Scope_Names(Dwarf_Die *cu, Scope_Tables *tables) : own_cu_(cu->cu), tables_(tables) {
-  make(own_, cu);
+  make(own_, cu, tables);
 }
 
 Scope_Names::~Scope_Names() = default;
 
-void Scope_Names::make(Unit &unit, Dwarf_Die *cu) {
+void Scope_Names::make(Unit &unit, Dwarf_Die *cu, const Scope_Tables *tables) {
   unit.cplusplus = is_cplusplus_unit(cu);
   unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}, {}, false});
-  // Gathered outer before inner, each after the ones before it: by start.
-  if (unit.cplusplus)
+  if (!unit.cplusplus)
+    return;
+  const std::vector<Scope_Entry> *walked = nullptr;
+  if (tables != nullptr)
+    if (auto found = tables->walked_.find(dwarf_dieoffset(cu)); found != tables->walked_.end())
+      walked = &found->second;
+  if (walked == nullptr) {
+    // Gathered outer before inner, each after the ones before it: by start.
     gather(unit, cu, 0, ~Dwarf_Off{0}, 0);
+    return;
+  }
+  // Named as gather names them when first asked for: most are not.
+  unit.dwarf = dwarf_cu_getdwarf(cu->cu);
+  unit.scopes.reserve(walked->size() + 1);
+  for (const Scope_Entry &entry : *walked) {
+    Scope &scope = unit.scopes.emplace_back();
+    scope.start = entry.start;
+    scope.end = entry.end;
+    scope.outer = entry.outer;
+    scope.name = entry.name;
+    scope.named = false;
+    scope.found = false;
+  }
+}
+
+const Scope_Names::Scope &Scope_Names::named(const Unit &unit, uint32_t at) {
+  const Scope &scope = unit.scopes[at];
+  if (scope.named)
+    return scope;
+  const Scope &outer = named(unit, scope.outer);
+  scope.prefix = outer.prefix;
+  scope.shown = outer.shown;
+  if (scope.name != nullptr)
+    scope.prefix.append(scope.name).append("::");
+  scope.shown.append(scope.name != nullptr ? scope.name : "(anonymous namespace)").append("::");
+  scope.named = true;
+  return scope;
 }
 
 void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth) {
@@ -396,12 +430,12 @@ const Scope_Names::Unit &Scope_Names::unit_of(Dwarf_Die *die) const {
     return own_;
   // The program's tables hold only the units of their handle, which outlives every unit's.
   if (tables_ != nullptr && dwarf_cu_getdwarf(die->cu) == tables_->dwarf_)
-    return other_unit(tables_->units_, die);
-  return other_unit(others_, die);
+    return other_unit(tables_->units_, die, tables_);
+  return other_unit(others_, die, nullptr);
 }
 
 const Scope_Names::Unit &Scope_Names::other_unit(std::vector<std::pair<Dwarf_CU *, Unit>> &others,
-                                                 Dwarf_Die *die) {
+                                                 Dwarf_Die *die, const Scope_Tables *tables) {
   for (const auto &[cu, unit] : others)
     if (cu == die->cu)
       return unit;
@@ -409,7 +443,7 @@ const Scope_Names::Unit &Scope_Names::other_unit(std::vector<std::pair<Dwarf_CU 
   others.emplace_back(die->cu, Unit{});
   Unit &made = others.back().second;
   if (dwarf_cu_die(die->cu, &cu, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != nullptr)
-    make(made, &cu);
+    make(made, &cu, tables);
   return made;
 }
 
@@ -428,7 +462,7 @@ uint32_t Scope_Names::scope_of(const Unit &unit, Dwarf_Off offset) {
 
 std::string_view Scope_Names::prefix(Dwarf_Die *die) const {
   const Unit &unit = unit_of(die);
-  return unit.scopes[scope_of(unit, dwarf_dieoffset(die))].prefix;
+  return named(unit, scope_of(unit, dwarf_dieoffset(die))).prefix;
 }
 
 bool Scope_Names::enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const {
@@ -436,7 +470,15 @@ bool Scope_Names::enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const {
   const uint32_t at = scope_of(unit, dwarf_dieoffset(die));
   if (at == 0)
     return false;
-  Dwarf_Die scope = unit.scopes[at].die;
+  const Scope &found = unit.scopes[at];
+  if (!found.found) {
+    found.found = true;
+    if (dwarf_offdie(unit.dwarf, found.start, &found.die) == nullptr)
+      found.die = Dwarf_Die{};
+  }
+  if (found.die.addr == nullptr)
+    return false;
+  Dwarf_Die scope = found.die;
   if (dwarf_tag(&scope) == DW_TAG_namespace)
     return false;
   *out = scope;
@@ -471,7 +513,7 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
     at = next;
   }
   const Unit &unit = unit_of(&at);
-  return unit.scopes[scope_of(unit, dwarf_dieoffset(&at))];
+  return named(unit, scope_of(unit, dwarf_dieoffset(&at)));
 }
 
 std::string Scope_Names::qualified(Dwarf_Die *die) const {

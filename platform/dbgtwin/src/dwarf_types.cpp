@@ -309,21 +309,26 @@ size_t aggregate_kind(int tag) {
 } // namespace
 
 Structure_Definitions::Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
-                                             const std::function<void(Dwarf_Off)> &after_unit) {
+                                             const std::function<void(Dwarf_Off)> &after_unit,
+                                             Scope_Tables *scopes) {
   Dwarf_CU *unit = nullptr;
   Dwarf_Die cu;
   while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
     // The functions of compilation units are claimed on the same walk.
     Gathering gathering{dwarf_dieoffset(&cu),
                         dwarf_tag(&cu) == DW_TAG_compile_unit ? &claims : nullptr};
-    gather(gathering, &cu, is_cplusplus_unit(&cu) ? "::" : "", 0, true);
+    const bool cplusplus = is_cplusplus_unit(&cu);
+    const Scope_Walk scope{scopes != nullptr && cplusplus ? &scopes->walked(gathering.unit) : nullptr,
+                           0, ~Dwarf_Off{0}};
+    gather(gathering, &cu, cplusplus ? "::" : "", 0, true, scope);
     if (after_unit)
       after_unit(gathering.unit);
   }
 }
 
 void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
-                                   const std::string &prefix, int depth, bool definitions) {
+                                   const std::string &prefix, int depth, bool definitions,
+                                   const Scope_Walk &scope) {
   // Namespaces and classes nested deeper than this come only from broken data.
   constexpr int deepest_scope = 64;
   const bool cplusplus = !prefix.empty();
@@ -340,16 +345,29 @@ void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
         definitions && cplusplus && depth < deepest_scope &&
         (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && entry_has(&child, DW_AT_name)));
     const bool inner_claims = claims && tag == DW_TAG_namespace && depth + 1 < deepest_scope;
+    // A namespace, and a class of a name (its own or its declaration's), is a scope of its
+    // members' names; the scopes inside are gathered as deep as Scope_Names gathers them.
+    const bool is_scope =
+        scope.scopes != nullptr && (tag == DW_TAG_namespace || is_aggregate_tag(tag));
+    const char *name = inner_definitions || is_scope ? die_name(&child) : nullptr;
+    Scope_Walk inner_scope;
+    if (is_scope && (name != nullptr || tag == DW_TAG_namespace)) {
+      const Dwarf_Off stop = more ? dwarf_dieoffset(&sibling) : scope.end;
+      scope.scopes->push_back(Scope_Entry{dwarf_dieoffset(&child), stop, scope.outer, name});
+      if (depth + 1 < deepest_scope)
+        inner_scope = Scope_Walk{scope.scopes, static_cast<uint32_t>(scope.scopes->size()), stop};
+    }
     if (inner_definitions) {
       // The unit's own prefix is "::", which names take without it.
-      const char *name = die_name(&child);
       std::string inner = prefix == "::" ? std::string() : prefix;
       if (name != nullptr)
         inner.append(name).append("::");
       gather(inner_claims ? gathering : Gathering{gathering.unit, nullptr}, &child,
-             inner.empty() ? "::" : inner, depth + 1, true);
+             inner.empty() ? "::" : inner, depth + 1, true, inner_scope);
     } else if (inner_claims) {
-      gather(gathering, &child, prefix, depth + 1, false);
+      gather(gathering, &child, prefix, depth + 1, false, inner_scope);
+    } else if (inner_scope.scopes != nullptr) {
+      gather(Gathering{gathering.unit, nullptr}, &child, prefix, depth + 1, false, inner_scope);
     }
     if (!definitions)
       continue;

@@ -45,8 +45,11 @@ public:
   // Gathers the definitions of every unit of DWARF, and on the same walk the CLAIMS of its
   // compilation units' functions; AFTER_UNIT, when given, is called after each unit with its
   // offset.
+  // The namespaces and classes of its C++ units are given to SCOPES, when given, on the same
+  // walk.
   Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
-                        const std::function<void(Dwarf_Off)> &after_unit = {});
+                        const std::function<void(Dwarf_Off)> &after_unit = {},
+                        Scope_Tables *scopes = nullptr);
 
   // The definition of the structure, union or class DECLARATION names, as
   // NAMES names it; false when none.
@@ -67,11 +70,18 @@ private:
     Dwarf_Off unit;
     Function_Claims *claims;
   };
+  // Where the scopes among an entry's children go, as Scope_Names gathers them: null where it
+  // gathers none there; OUTER is the entry's own, which ends at END.
+  struct Scope_Walk {
+    std::vector<Scope_Entry> *scopes = nullptr;
+    uint32_t outer = 0;
+    Dwarf_Off end = 0;
+  };
   // The definitions among DIE's children, each named with PREFIX before its
   // name (empty for C, whose names stay in the program's sections), when DEFINITIONS; the
-  // functions among them.
+  // functions among them; the scopes among them, for SCOPE.
   void gather(const Gathering &gathering, Dwarf_Die *die, const std::string &prefix, int depth,
-              bool definitions);
+              bool definitions, const Scope_Walk &scope);
   std::unordered_map<std::string_view, Of_Name> by_name_;
   std::deque<std::string> qualified_names_; // the keys made for C++ names
   mutable Canonical_Names canonical_;
