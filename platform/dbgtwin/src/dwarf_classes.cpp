@@ -143,9 +143,10 @@ uint32_t Type_Translator::class_type(Dwarf_Die *die) {
   Dwarf_Die definition;
   if (definitions_.find(die, names_, &definition)) {
     die = &definition;
-    if (auto found = done_.find(dwarf_dieoffset(die)); found != done_.end()) {
-      done_.emplace(declared, found->second);
-      return found->second;
+    if (const uint32_t *found = done_.find(dwarf_dieoffset(die))) {
+      const uint32_t index = *found;
+      done_.emplace(declared, index);
+      return index;
     }
   }
   const uint32_t index = unit_.reserve_type();
@@ -329,8 +330,8 @@ uint32_t Type_Translator::static_member(Dwarf_Die *die, bool is_class) {
 
 uint32_t Type_Translator::member_function_record(Dwarf_Die *subprogram, bool is_class) {
   const Dwarf_Off at = dwarf_dieoffset(subprogram);
-  if (auto found = member_functions_.find(at); found != member_functions_.end())
-    return found->second;
+  if (const uint32_t *found = member_functions_.find(at))
+    return *found;
   const uint32_t function = procedure_type(subprogram);
   bool is_const = false, is_volatile = false;
   object_qualifiers(subprogram, is_const, is_volatile);

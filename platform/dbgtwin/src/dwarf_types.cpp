@@ -110,8 +110,8 @@ uint32_t Type_Translator::index_of(Dwarf_Die *type) {
   if (type == nullptr)
     return primitive_void;
   Dwarf_Off offset = dwarf_dieoffset(type);
-  if (auto found = done_.find(offset); found != done_.end())
-    return found->second;
+  if (const uint32_t *found = done_.find(offset))
+    return *found;
   if (depth_ >= deepest) {
     dropped_.note("type chains deeper than 200 levels");
     return primitive_void;

@@ -7,12 +7,12 @@
 #include "dwarf_names.hpp"
 #include "function_claims.hpp"
 #include "hll_unit.hpp"
+#include "offset_map.hpp"
 
 #include <elfutils/libdw.h>
 
 #include <deque>
 #include <functional>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -158,12 +158,11 @@ private:
   Dropped &dropped_;
   const Structure_Definitions &definitions_;
   const Scope_Names &names_;
-  // The many nodes of a unit come from one arena, let go with it.
-  std::pmr::monotonic_buffer_resource arena_;
-  std::pmr::unordered_map<Dwarf_Off, uint32_t> done_{&arena_};
+  // The index of each type entry translated.
+  Offset_Map done_;
   std::vector<std::pair<uint32_t, std::string>> classes_;
   // Member-function records by their declarations.
-  std::pmr::unordered_map<Dwarf_Off, uint32_t> member_functions_{&arena_};
+  Offset_Map member_functions_;
   Bytes body_;
   // The parameter lists being made, one a procedure type being made within another's.
   std::deque<Bytes> parameter_lists_;
