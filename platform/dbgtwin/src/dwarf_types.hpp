@@ -163,6 +163,9 @@ private:
   std::vector<std::pair<uint32_t, std::string>> classes_;
   // Member-function records by their declarations.
   Offset_Map member_functions_;
+  // Of each type of a member function's object pointer met, whether the object is const (1)
+  // and volatile (2).
+  Offset_Map object_types_;
   Bytes body_;
   // The parameter lists being made, one a procedure type being made within another's.
   std::deque<Bytes> parameter_lists_;
