@@ -537,10 +537,20 @@ std::string_view Canonical_Names::of(const char *name) {
   // Only template arguments are written otherwise; a name with them is read once.
   if (std::strchr(name, '<') == nullptr)
     return name;
-  auto [at, added] = changed_.try_emplace(name);
-  if (added && needs_canonical(name))
-    at->second = canonical_name(name);
-  return at->second.empty() ? std::string_view(name) : std::string_view(at->second);
+  const auto key = reinterpret_cast<uintptr_t>(name);
+  const uint32_t *known = known_.find(key);
+  uint32_t form = known != nullptr ? *known : 0;
+  if (known == nullptr) {
+    if (needs_canonical(name)) {
+      std::string canonical = canonical_name(name);
+      if (!canonical.empty()) {
+        changed_.push_back(std::move(canonical));
+        form = static_cast<uint32_t>(changed_.size());
+      }
+    }
+    known_.emplace(key, form);
+  }
+  return form == 0 ? std::string_view(name) : std::string_view(changed_[form - 1]);
 }
 
 std::string Scope_Names::shown(Dwarf_Die *die) const {

@@ -4,9 +4,12 @@
 // names are its entries' own.
 #pragma once
 
+#include "offset_map.hpp"
+
 #include <elfutils/libdw.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -137,8 +140,10 @@ public:
   std::string_view of(const char *name);
 
 private:
-  // Of each name with template arguments, its canonical form; empty: the name as it is.
-  std::unordered_map<const char *, std::string> changed_;
+  // Of each name with template arguments, by where it lies: 0 when it is canonical as it is,
+  // else one past the index of its canonical form.
+  Offset_Map known_;
+  std::deque<std::string> changed_;
 };
 
 // The function DIE's name as gdb prints it for a C++ function: its
