@@ -207,7 +207,7 @@ uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualif
   Bytes &body = fresh_body();
   put_index(body, named_type);
   if (named)
-    put_name(body, type_name(die));
+    put_type_name(body, die);
   unit_.set_type(index, code, qualifier, body);
   return index;
 }
@@ -426,7 +426,7 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   put16(body, lists.count);
   put_index(body, type_list_index);
   put_index(body, name_list_index);
-  put_name(body, type_name(die));
+  put_type_name(body, die);
   // Qualifier bit 1: a union, whose class key the evaluator checks.
   const uint8_t qualifier = dwarf_tag(die) == DW_TAG_union_type ? 2 : 0;
   unit_.set_type(index, structure_code, qualifier, body);
@@ -470,7 +470,7 @@ uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
   put_index(body, list);
   put_number(body, low);
   put_number(body, high);
-  put_name(body, type_name(die));
+  put_type_name(body, die);
   unit_.set_type(index, enumeration_code, 0, body);
   return index;
 }
@@ -561,6 +561,18 @@ std::string Type_Translator::type_name(Dwarf_Die *die) const {
   std::string out(names_.canonical_prefix(die));
   out += definitions_.canonical(name);
   return out;
+}
+
+void Type_Translator::put_type_name(Bytes &out, Dwarf_Die *die) const {
+  if (!names_.cplusplus()) {
+    put_name(out, name_of(die));
+    return;
+  }
+  const char *name = die_name(die);
+  if (name == nullptr)
+    put_name(out, std::string_view());
+  else
+    put_name(out, names_.canonical_prefix(die), definitions_.canonical(name));
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

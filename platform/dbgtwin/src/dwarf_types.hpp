@@ -106,6 +106,8 @@ public:
   uint32_t member_function(Dwarf_Die *class_die, Dwarf_Die *declaration);
   // The name a type entry has in this unit's records.
   std::string type_name(Dwarf_Die *die) const;
+  // put_name of that name, which is not made first.
+  void put_type_name(Bytes &out, Dwarf_Die *die) const;
   // The class records made, with their names: a unit names each of its classes, those it takes
   // from another unit's records too.
   const std::vector<std::pair<uint32_t, std::string>> &classes() const { return classes_; }

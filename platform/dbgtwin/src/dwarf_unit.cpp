@@ -898,10 +898,9 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   if (name == nullptr)
     return;
   const uint32_t type = types_.index_of(die);
-  const std::string named = types_.type_name(die);
   Bytes &body = fresh_body();
   put_var_be(body, type);
-  put_name(body, named);
+  types_.put_type_name(body, die);
   unit_.add_symbol(udt_code, body);
   named_types_.insert(type);
 }
