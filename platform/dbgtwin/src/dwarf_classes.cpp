@@ -347,13 +347,13 @@ uint32_t Type_Translator::member_function_record(Dwarf_Die *subprogram, bool is_
   if (!pointed && artificial)
     object = first;
   if ((pointed || artificial) && referenced_die(&object, DW_AT_type, &type)) {
-    const Dwarf_Off at = dwarf_dieoffset(&type);
-    if (const uint32_t *known = object_types_.find(at)) {
+    const Dwarf_Off pointer = dwarf_dieoffset(&type);
+    if (const uint32_t *known = object_types_.find(pointer)) {
       is_const = (*known & 1) != 0;
       is_volatile = (*known & 2) != 0;
     } else {
       pointed_qualifiers(&type, is_const, is_volatile);
-      object_types_.emplace(at, (is_const ? 1u : 0u) | (is_volatile ? 2u : 0u));
+      object_types_.emplace(pointer, (is_const ? 1u : 0u) | (is_volatile ? 2u : 0u));
     }
   }
   uint8_t qualifier = 0;

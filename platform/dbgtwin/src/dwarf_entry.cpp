@@ -490,6 +490,18 @@ bool entry_has(Dwarf_Die *die, unsigned name) {
   return listed(k, *a, name);
 }
 
+unsigned entry_origin(Dwarf_Die *die) {
+  Known &k = known();
+  const Abbreviation *a = abbreviation_of(k, die);
+  if (a == nullptr || a->unit_end == nullptr)
+    return dwarf_hasattr(die, DW_AT_abstract_origin) != 0 ? DW_AT_abstract_origin
+           : dwarf_hasattr(die, DW_AT_specification) != 0 ? DW_AT_specification
+                                                           : 0;
+  return listed(k, *a, DW_AT_abstract_origin) ? DW_AT_abstract_origin
+         : listed(k, *a, DW_AT_specification) ? DW_AT_specification
+                                               : 0;
+}
+
 namespace {
 
 Dwarf_Attribute *attribute_of(const Known &k, const Abbreviation *a, Dwarf_Die *die, unsigned name,

@@ -270,6 +270,11 @@ std::string written_out(std::string text) {
       continue;
     }
     size_t next = word;
+    // Each form begins with one of these.
+    if (word >= text.size() || (text[word] != 's' && text[word] != 'i' && text[word] != 'o')) {
+      at = next;
+      continue;
+    }
     for (const auto &[from, to] : forms) {
       const size_t end = word + from.size();
       if (text.compare(word, from.size(), from) != 0 ||
@@ -553,9 +558,15 @@ std::string_view Canonical_Names::of(const char *name) {
   return form == 0 ? std::string_view(name) : std::string_view(changed_[form - 1]);
 }
 
-std::string Scope_Names::shown(Dwarf_Die *die) const {
+std::string Scope_Names::shown(Dwarf_Die *die, std::string_view after) const {
   const char *name = die_name(die);
-  return name == nullptr ? std::string() : scope_around(die).shown + name;
+  std::string out;
+  if (name == nullptr)
+    return out.append(after);
+  const std::string &scope = scope_around(die).shown;
+  const size_t length = std::strlen(name);
+  out.reserve(scope.size() + length + after.size());
+  return out.append(scope).append(name, length).append(after);
 }
 
 std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
@@ -574,11 +585,12 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
         abi::__cxa_demangle(linkage, nullptr, nullptr, &status), &std::free);
     // A template function's text begins with its return type, which gdb leaves out.
     if (status == 0 && text != nullptr) {
-      const std::string demangled = written_out(text.get());
-      const std::string start = names.shown(die) + "(";
+      std::string demangled = written_out(text.get());
+      const std::string start = names.shown(die, "(");
       const size_t at = demangled.find(start);
-      return at == std::string::npos || at == 0 || demangled[at - 1] != ' ' ? demangled
-                                                                            : demangled.substr(at);
+      if (at != std::string::npos && at != 0 && demangled[at - 1] == ' ')
+        demangled.erase(0, at);
+      return demangled;
     }
   }
   std::string out = canonical_name(names.shown(die));

@@ -47,8 +47,8 @@ public:
   // DIE's name with that prefix; empty when DIE has no name.
   std::string qualified(Dwarf_Die *die) const;
   // The same as gdb shows it, with the anonymous namespaces around it
-  // ("(anonymous namespace)::hidden").
-  std::string shown(Dwarf_Die *die) const;
+  // ("(anonymous namespace)::hidden"), and AFTER after it.
+  std::string shown(Dwarf_Die *die, std::string_view after = {}) const;
   // The prefix of qualified as canonical_name writes it.
   std::string_view canonical_prefix(Dwarf_Die *die) const;
   // The enumerator NAME of ENUMERATION as gdb shows a value: in the scope

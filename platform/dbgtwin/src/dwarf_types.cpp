@@ -39,11 +39,7 @@ uint32_t integral_code(int size, bool unsigned_type) {
 
 } // namespace
 
-unsigned origin_attribute(Dwarf_Die *die) {
-  return entry_has(die, DW_AT_abstract_origin) ? DW_AT_abstract_origin
-         : entry_has(die, DW_AT_specification) ? DW_AT_specification
-                                               : 0;
-}
+unsigned origin_attribute(Dwarf_Die *die) { return entry_origin(die); }
 
 Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result) {
   return entry_integrate(die, name, result);
