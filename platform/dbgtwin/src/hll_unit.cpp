@@ -38,13 +38,8 @@ const Section_Place *Section_Map::find(uint32_t address, uint64_t &low, uint64_t
 }
 
 const Section_Place *Section_Map::find(uint32_t address) const {
-  auto after = std::upper_bound(
-      places_.begin(), places_.end(), address,
-      [](uint32_t value, const Section_Place &place) { return value < place.address; });
-  if (after == places_.begin())
-    return nullptr;
-  const Section_Place &place = *(after - 1);
-  return uint64_t{address} < uint64_t{place.address} + place.size ? &place : nullptr;
+  uint64_t low = 0, high = 0;
+  return find(address, low, high);
 }
 
 Hll_Unit::Hll_Unit(const Section_Map &sections, std::string name, uint8_t language)
