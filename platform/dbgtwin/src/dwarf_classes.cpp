@@ -73,20 +73,19 @@ bool virtual_base_distance(Dwarf_Attribute *location, Dwarf_Word &distance) {
 
 } // namespace
 
-void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile) {
-  is_const = is_volatile = false;
-  Dwarf_Die object;
-  if (!referenced_die(subprogram, DW_AT_object_pointer, &object)) {
-    Dwarf_Die child;
-    if (!has_children(subprogram, &child) || dwarf_tag(&child) != DW_TAG_formal_parameter ||
-        !entry_has(&child, DW_AT_artificial))
-      return;
-    object = child;
-  }
+namespace {
+
+// The first child of SUBPROGRAM when it is an artificial parameter (the object's pointer).
+bool artificial_first(Dwarf_Die *subprogram, Dwarf_Die *child) {
+  return has_children(subprogram, child) && dwarf_tag(child) == DW_TAG_formal_parameter &&
+         entry_has(child, DW_AT_artificial);
+}
+
+// Through the type of a member function's object pointer (qualifiers, the pointer, its
+// qualifiers): whether the object is const and volatile.
+void pointed_qualifiers(Dwarf_Die *pointer, bool &is_const, bool &is_volatile) {
   // The pointer may be const itself (a lambda's __closure).
-  Dwarf_Die type;
-  if (!referenced_die(&object, DW_AT_type, &type))
-    return;
+  Dwarf_Die type = *pointer;
   for (int hops = 0; hops < 4 && (dwarf_tag(&type) == DW_TAG_const_type ||
                                   dwarf_tag(&type) == DW_TAG_volatile_type);
        ++hops)
@@ -107,15 +106,20 @@ void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile)
   }
 }
 
-namespace {
+} // namespace
 
-bool has_object_pointer(Dwarf_Die *subprogram) {
-  if (entry_has(subprogram, DW_AT_object_pointer))
-    return true;
-  Dwarf_Die child;
-  return has_children(subprogram, &child) && dwarf_tag(&child) == DW_TAG_formal_parameter &&
-         entry_has(&child, DW_AT_artificial);
+void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile) {
+  is_const = is_volatile = false;
+  Dwarf_Die object;
+  if (!referenced_die(subprogram, DW_AT_object_pointer, &object) &&
+      !artificial_first(subprogram, &object))
+    return;
+  Dwarf_Die type;
+  if (referenced_die(&object, DW_AT_type, &type))
+    pointed_qualifiers(&type, is_const, is_volatile);
 }
+
+namespace {
 
 bool is_type_tag(int tag) {
   return tag == DW_TAG_structure_type || tag == DW_TAG_class_type || tag == DW_TAG_union_type ||
@@ -143,9 +147,10 @@ uint32_t Type_Translator::class_type(Dwarf_Die *die) {
   Dwarf_Die definition;
   if (definitions_.find(die, names_, &definition)) {
     die = &definition;
-    if (auto found = done_.find(dwarf_dieoffset(die)); found != done_.end()) {
-      done_.emplace(declared, found->second);
-      return found->second;
+    if (const uint32_t *found = done_.find(dwarf_dieoffset(die))) {
+      const uint32_t index = *found;
+      done_.emplace(declared, index);
+      return index;
     }
   }
   const uint32_t index = unit_.reserve_type();
@@ -329,13 +334,30 @@ uint32_t Type_Translator::static_member(Dwarf_Die *die, bool is_class) {
 
 uint32_t Type_Translator::member_function_record(Dwarf_Die *subprogram, bool is_class) {
   const Dwarf_Off at = dwarf_dieoffset(subprogram);
-  if (auto found = member_functions_.find(at); found != member_functions_.end())
-    return found->second;
+  if (const uint32_t *found = member_functions_.find(at))
+    return *found;
   const uint32_t function = procedure_type(subprogram);
+  // As object_qualifiers and whether the function has an object pointer, the first child read
+  // once; the member functions of a class share its pointer types, each taken apart once.
   bool is_const = false, is_volatile = false;
-  object_qualifiers(subprogram, is_const, is_volatile);
+  Dwarf_Die first;
+  const bool artificial = artificial_first(subprogram, &first);
+  Dwarf_Die object, type;
+  const bool pointed = referenced_die(subprogram, DW_AT_object_pointer, &object);
+  if (!pointed && artificial)
+    object = first;
+  if ((pointed || artificial) && referenced_die(&object, DW_AT_type, &type)) {
+    const Dwarf_Off pointer = dwarf_dieoffset(&type);
+    if (const uint32_t *known = object_types_.find(pointer)) {
+      is_const = (*known & 1) != 0;
+      is_volatile = (*known & 2) != 0;
+    } else {
+      pointed_qualifiers(&type, is_const, is_volatile);
+      object_types_.emplace(pointer, (is_const ? 1u : 0u) | (is_volatile ? 2u : 0u));
+    }
+  }
   uint8_t qualifier = 0;
-  if (!has_object_pointer(subprogram))
+  if (!entry_has(subprogram, DW_AT_object_pointer) && !artificial)
     qualifier |= static_function;
   // The declaration's own attributes in one read.
   const Entry_Attributes entry(subprogram);

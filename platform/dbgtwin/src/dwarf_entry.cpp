@@ -159,7 +159,8 @@ struct Abbreviation {
 // abbreviation without the library's look-up: each the index of its description, plus one.
 struct Unit_Codes {
   const Dwarf_CU *cu = nullptr;
-  const uint8_t *end = nullptr; // of the unit
+  const uint8_t *start = nullptr; // of the unit's header, which its references count from
+  const uint8_t *end = nullptr;   // of the unit
   std::vector<uint32_t> by_code;
 };
 
@@ -218,7 +219,8 @@ void mark(const Known &k, Dwarf_Die *die, uint32_t index) {
     die->padding__ = static_cast<long>(uint64_t{k.generation} << 32 | (uint64_t{index} + 1));
 }
 
-const Abbreviation *marked(const Known &k, const Dwarf_Die *die) {
+inline __attribute__((always_inline)) const Abbreviation *marked(const Known &k,
+                                                                const Dwarf_Die *die) {
   if constexpr (!entries_marked)
     return nullptr;
   const auto word = static_cast<uint64_t>(die->padding__);
@@ -242,7 +244,7 @@ Unit_Codes *codes_of(Known &k, const Dwarf_CU *cu, bool make) {
     }
   if (!make)
     return nullptr;
-  k.units.push_back(Unit_Codes{cu, nullptr, {}});
+  k.units.push_back(Unit_Codes{cu, nullptr, nullptr, {}});
   k.last_unit = k.units.size() - 1;
   return &k.units.back();
 }
@@ -383,6 +385,7 @@ __attribute__((noinline)) const Abbreviation *unmarked_abbreviation(Known &k, Dw
     uint64_t code = 0;
     if (read_uleb(code_at, a.unit_end, code) && code < most_codes) {
       Unit_Codes &unit = *codes_of(k, die->cu, true);
+      unit.start = a.unit_start;
       unit.end = a.unit_end;
       a.unit = static_cast<uint32_t>(&unit - k.units.data()) + 1;
       if (unit.by_code.size() <= code)
@@ -437,8 +440,17 @@ const uint8_t *entry_end(const Known &k, Dwarf_Die *die, const Abbreviation &a) 
 }
 
 // The offset in its unit a reference of the unit's own forms holds; false for other forms.
-bool unit_offset(const Dwarf_Attribute &attribute, const uint8_t *end, Dwarf_Word &offset) {
+inline __attribute__((always_inline)) bool unit_offset(const Dwarf_Attribute &attribute,
+                                                       const uint8_t *end, Dwarf_Word &offset) {
   const auto *at = static_cast<const uint8_t *>(attribute.valp);
+  // The form of nearly every reference first, read in one load.
+  if (attribute.form == DW_FORM_ref4) [[likely]] {
+    if (end - at < 4)
+      return false;
+    offset = Dwarf_Word{at[0]} | Dwarf_Word{at[1]} << 8 | Dwarf_Word{at[2]} << 16 |
+             Dwarf_Word{at[3]} << 24;
+    return true;
+  }
   unsigned size = 0;
   switch (attribute.form) {
   case DW_FORM_ref1:
@@ -446,9 +458,6 @@ bool unit_offset(const Dwarf_Attribute &attribute, const uint8_t *end, Dwarf_Wor
     break;
   case DW_FORM_ref2:
     size = 2;
-    break;
-  case DW_FORM_ref4:
-    size = 4;
     break;
   case DW_FORM_ref8:
     size = 8;
@@ -479,6 +488,18 @@ bool entry_has(Dwarf_Die *die, unsigned name) {
   if (a == nullptr || a->unit_end == nullptr)
     return dwarf_hasattr(die, name) != 0;
   return listed(k, *a, name);
+}
+
+unsigned entry_origin(Dwarf_Die *die) {
+  Known &k = known();
+  const Abbreviation *a = abbreviation_of(k, die);
+  if (a == nullptr || a->unit_end == nullptr)
+    return dwarf_hasattr(die, DW_AT_abstract_origin) != 0 ? DW_AT_abstract_origin
+           : dwarf_hasattr(die, DW_AT_specification) != 0 ? DW_AT_specification
+                                                           : 0;
+  return listed(k, *a, DW_AT_abstract_origin) ? DW_AT_abstract_origin
+         : listed(k, *a, DW_AT_specification) ? DW_AT_specification
+                                               : 0;
 }
 
 namespace {
@@ -642,11 +663,31 @@ int entry_sibling(Dwarf_Die *die, Dwarf_Die *sibling) {
   return 0;
 }
 
-Dwarf_Die *entry_reference(Dwarf_Attribute *attribute, Dwarf_Die *out) {
+namespace {
+
+// As dwarf_formref_die, then the entry given its abbreviation: a reference of the unit's own
+// forms into a unit whose codes are known is followed here, as the library follows it.
+Dwarf_Die *reference_of(Known &k, Dwarf_Attribute *attribute, Dwarf_Die *out) {
+  const Unit_Codes *unit = codes_of(k, attribute->cu, false);
+  Dwarf_Word offset = 0;
+  if (unit != nullptr && unit->start != nullptr && unit_offset(*attribute, unit->end, offset) &&
+      offset < static_cast<Dwarf_Word>(unit->end - unit->start)) {
+    *out = Dwarf_Die{};
+    out->addr = const_cast<uint8_t *>(unit->start + offset);
+    out->cu = attribute->cu;
+    give_abbreviation(k, unit, out);
+    return out;
+  }
   if (dwarf_formref_die(attribute, out) == nullptr)
     return nullptr;
-  give_abbreviation(known(), out);
+  give_abbreviation(k, out);
   return out;
+}
+
+} // namespace
+
+Dwarf_Die *entry_reference(Dwarf_Attribute *attribute, Dwarf_Die *out) {
+  return reference_of(known(), attribute, out);
 }
 
 Dwarf_Attribute *entry_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *out) {
@@ -677,9 +718,8 @@ Dwarf_Attribute *entry_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute 
     Dwarf_Attribute reference;
     Dwarf_Die next;
     if (attribute_of(k, a, entry, origin, &reference) == nullptr ||
-        dwarf_formref_die(&reference, &next) == nullptr)
+        reference_of(k, &reference, &next) == nullptr)
       return nullptr;
-    give_abbreviation(k, &next);
     at = next;
   }
   return nullptr;

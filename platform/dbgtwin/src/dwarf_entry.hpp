@@ -14,6 +14,9 @@ namespace dbgtwin {
 
 // As dwarf_hasattr.
 bool entry_has(Dwarf_Die *die, unsigned name);
+// DW_AT_abstract_origin when DIE has it, else DW_AT_specification when it has that, else 0:
+// the attribute through which it integrates another entry's, in one look.
+unsigned entry_origin(Dwarf_Die *die);
 // As dwarf_attr: the same attribute, at the same place.
 Dwarf_Attribute *entry_attr(Dwarf_Die *die, unsigned name, Dwarf_Attribute *out);
 // As dwarf_attr_integrate: NAME of DIE, or of the entries its DW_AT_abstract_origin or

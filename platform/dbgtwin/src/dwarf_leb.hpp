@@ -13,7 +13,8 @@ inline bool skip_leb(const uint8_t *&at, const uint8_t *end) {
   return false;
 }
 
-inline bool read_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
+// The number of more than one byte.
+inline bool read_long_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
   value = 0;
   for (unsigned shift = 0; at < end; shift += 7) {
     const uint8_t byte = *at++;
@@ -23,6 +24,16 @@ inline bool read_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
       return true;
   }
   return false;
+}
+
+// Most numbers (abbreviation codes, sizes) are of one byte: read inline.
+inline __attribute__((always_inline)) bool read_uleb(const uint8_t *&at, const uint8_t *end,
+                                                     uint64_t &value) {
+  if (at < end && *at < 0x80) [[likely]] {
+    value = *at++;
+    return true;
+  }
+  return read_long_uleb(at, end, value);
 }
 
 inline bool read_sleb(const uint8_t *&at, const uint8_t *end, int64_t &value) {

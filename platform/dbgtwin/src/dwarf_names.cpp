@@ -270,6 +270,11 @@ std::string written_out(std::string text) {
       continue;
     }
     size_t next = word;
+    // Each form begins with one of these.
+    if (word >= text.size() || (text[word] != 's' && text[word] != 'i' && text[word] != 'o')) {
+      at = next;
+      continue;
+    }
     for (const auto &[from, to] : forms) {
       const size_t end = word + from.size();
       if (text.compare(word, from.size(), from) != 0 ||
@@ -349,17 +354,51 @@ bool is_cplusplus_unit(Dwarf_Die *cu) {
 }
 
 Scope_Names::Scope_Names(Dwarf_Die *cu, Scope_Tables *tables) : own_cu_(cu->cu), tables_(tables) {
-  make(own_, cu);
+  make(own_, cu, tables);
 }
 
 Scope_Names::~Scope_Names() = default;
 
-void Scope_Names::make(Unit &unit, Dwarf_Die *cu) {
+void Scope_Names::make(Unit &unit, Dwarf_Die *cu, const Scope_Tables *tables) {
   unit.cplusplus = is_cplusplus_unit(cu);
   unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}, {}, false});
-  // Gathered outer before inner, each after the ones before it: by start.
-  if (unit.cplusplus)
+  if (!unit.cplusplus)
+    return;
+  const std::vector<Scope_Entry> *walked = nullptr;
+  if (tables != nullptr)
+    if (auto found = tables->walked_.find(dwarf_dieoffset(cu)); found != tables->walked_.end())
+      walked = &found->second;
+  if (walked == nullptr) {
+    // Gathered outer before inner, each after the ones before it: by start.
     gather(unit, cu, 0, ~Dwarf_Off{0}, 0);
+    return;
+  }
+  // Named as gather names them when first asked for: most are not.
+  unit.dwarf = dwarf_cu_getdwarf(cu->cu);
+  unit.scopes.reserve(walked->size() + 1);
+  for (const Scope_Entry &entry : *walked) {
+    Scope &scope = unit.scopes.emplace_back();
+    scope.start = entry.start;
+    scope.end = entry.end;
+    scope.outer = entry.outer;
+    scope.name = entry.name;
+    scope.named = false;
+    scope.found = false;
+  }
+}
+
+const Scope_Names::Scope &Scope_Names::named(const Unit &unit, uint32_t at) {
+  const Scope &scope = unit.scopes[at];
+  if (scope.named)
+    return scope;
+  const Scope &outer = named(unit, scope.outer);
+  scope.prefix = outer.prefix;
+  scope.shown = outer.shown;
+  if (scope.name != nullptr)
+    scope.prefix.append(scope.name).append("::");
+  scope.shown.append(scope.name != nullptr ? scope.name : "(anonymous namespace)").append("::");
+  scope.named = true;
+  return scope;
 }
 
 void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth) {
@@ -396,12 +435,12 @@ const Scope_Names::Unit &Scope_Names::unit_of(Dwarf_Die *die) const {
     return own_;
   // The program's tables hold only the units of their handle, which outlives every unit's.
   if (tables_ != nullptr && dwarf_cu_getdwarf(die->cu) == tables_->dwarf_)
-    return other_unit(tables_->units_, die);
-  return other_unit(others_, die);
+    return other_unit(tables_->units_, die, tables_);
+  return other_unit(others_, die, nullptr);
 }
 
 const Scope_Names::Unit &Scope_Names::other_unit(std::vector<std::pair<Dwarf_CU *, Unit>> &others,
-                                                 Dwarf_Die *die) {
+                                                 Dwarf_Die *die, const Scope_Tables *tables) {
   for (const auto &[cu, unit] : others)
     if (cu == die->cu)
       return unit;
@@ -409,7 +448,7 @@ const Scope_Names::Unit &Scope_Names::other_unit(std::vector<std::pair<Dwarf_CU 
   others.emplace_back(die->cu, Unit{});
   Unit &made = others.back().second;
   if (dwarf_cu_die(die->cu, &cu, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != nullptr)
-    make(made, &cu);
+    make(made, &cu, tables);
   return made;
 }
 
@@ -428,7 +467,7 @@ uint32_t Scope_Names::scope_of(const Unit &unit, Dwarf_Off offset) {
 
 std::string_view Scope_Names::prefix(Dwarf_Die *die) const {
   const Unit &unit = unit_of(die);
-  return unit.scopes[scope_of(unit, dwarf_dieoffset(die))].prefix;
+  return named(unit, scope_of(unit, dwarf_dieoffset(die))).prefix;
 }
 
 bool Scope_Names::enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const {
@@ -436,7 +475,15 @@ bool Scope_Names::enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const {
   const uint32_t at = scope_of(unit, dwarf_dieoffset(die));
   if (at == 0)
     return false;
-  Dwarf_Die scope = unit.scopes[at].die;
+  const Scope &found = unit.scopes[at];
+  if (!found.found) {
+    found.found = true;
+    if (dwarf_offdie(unit.dwarf, found.start, &found.die) == nullptr)
+      found.die = Dwarf_Die{};
+  }
+  if (found.die.addr == nullptr)
+    return false;
+  Dwarf_Die scope = found.die;
   if (dwarf_tag(&scope) == DW_TAG_namespace)
     return false;
   *out = scope;
@@ -471,7 +518,7 @@ const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
     at = next;
   }
   const Unit &unit = unit_of(&at);
-  return unit.scopes[scope_of(unit, dwarf_dieoffset(&at))];
+  return named(unit, scope_of(unit, dwarf_dieoffset(&at)));
 }
 
 std::string Scope_Names::qualified(Dwarf_Die *die) const {
@@ -495,15 +542,31 @@ std::string_view Canonical_Names::of(const char *name) {
   // Only template arguments are written otherwise; a name with them is read once.
   if (std::strchr(name, '<') == nullptr)
     return name;
-  auto [at, added] = changed_.try_emplace(name);
-  if (added && needs_canonical(name))
-    at->second = canonical_name(name);
-  return at->second.empty() ? std::string_view(name) : std::string_view(at->second);
+  const auto key = reinterpret_cast<uintptr_t>(name);
+  const uint32_t *known = known_.find(key);
+  uint32_t form = known != nullptr ? *known : 0;
+  if (known == nullptr) {
+    if (needs_canonical(name)) {
+      std::string canonical = canonical_name(name);
+      if (!canonical.empty()) {
+        changed_.push_back(std::move(canonical));
+        form = static_cast<uint32_t>(changed_.size());
+      }
+    }
+    known_.emplace(key, form);
+  }
+  return form == 0 ? std::string_view(name) : std::string_view(changed_[form - 1]);
 }
 
-std::string Scope_Names::shown(Dwarf_Die *die) const {
+std::string Scope_Names::shown(Dwarf_Die *die, std::string_view after) const {
   const char *name = die_name(die);
-  return name == nullptr ? std::string() : scope_around(die).shown + name;
+  std::string out;
+  if (name == nullptr)
+    return out.append(after);
+  const std::string &scope = scope_around(die).shown;
+  const size_t length = std::strlen(name);
+  out.reserve(scope.size() + length + after.size());
+  return out.append(scope).append(name, length).append(after);
 }
 
 std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
@@ -522,11 +585,12 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
         abi::__cxa_demangle(linkage, nullptr, nullptr, &status), &std::free);
     // A template function's text begins with its return type, which gdb leaves out.
     if (status == 0 && text != nullptr) {
-      const std::string demangled = written_out(text.get());
-      const std::string start = names.shown(die) + "(";
+      std::string demangled = written_out(text.get());
+      const std::string start = names.shown(die, "(");
       const size_t at = demangled.find(start);
-      return at == std::string::npos || at == 0 || demangled[at - 1] != ' ' ? demangled
-                                                                            : demangled.substr(at);
+      if (at != std::string::npos && at != 0 && demangled[at - 1] == ' ')
+        demangled.erase(0, at);
+      return demangled;
     }
   }
   std::string out = canonical_name(names.shown(die));

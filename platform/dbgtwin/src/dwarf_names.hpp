@@ -4,9 +4,12 @@
 // names are its entries' own.
 #pragma once
 
+#include "offset_map.hpp"
+
 #include <elfutils/libdw.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +18,16 @@
 namespace dbgtwin {
 
 class Scope_Tables;
+
+// A namespace or class of a unit as the walk that gathers the program's structure definitions
+// meets it: where its entry starts and the scope ends, the scope around it (0 the unit, else
+// one past the index of its entry among the unit's) and its name (null for an unnamed
+// namespace's), which stays in the program's sections.
+struct Scope_Entry {
+  Dwarf_Off start = 0, end = 0;
+  uint32_t outer = 0;
+  const char *name = nullptr;
+};
 
 class Scope_Names {
 public:
@@ -34,8 +47,8 @@ public:
   // DIE's name with that prefix; empty when DIE has no name.
   std::string qualified(Dwarf_Die *die) const;
   // The same as gdb shows it, with the anonymous namespaces around it
-  // ("(anonymous namespace)::hidden").
-  std::string shown(Dwarf_Die *die) const;
+  // ("(anonymous namespace)::hidden"), and AFTER after it.
+  std::string shown(Dwarf_Die *die, std::string_view after = {}) const;
   // The prefix of qualified as canonical_name writes it.
   std::string_view canonical_prefix(Dwarf_Die *die) const;
   // The enumerator NAME of ENUMERATION as gdb shows a value: in the scope
@@ -50,28 +63,38 @@ private:
   struct Scope {
     Dwarf_Off start = 0, end = 0;
     uint32_t outer = 0; // the scope around it; 0 is the unit
-    Dwarf_Die die{};
-    std::string prefix; // its name and those around it, each with "::"
-    std::string shown;  // the same with "(anonymous namespace)" for each unnamed one
+    mutable Dwarf_Die die{};
+    mutable std::string prefix; // its name and those around it, each with "::"
+    mutable std::string shown;  // the same with "(anonymous namespace)" for each unnamed one
     // The prefix as canonical_name writes it, made when first asked for, where it is another.
     mutable std::string canonical;
     mutable bool canonical_known = false;
+    // A scope the walk of the unit gave is named, and its entry found, when first asked for.
+    const char *name = nullptr;
+    mutable bool named = true;
+    mutable bool found = true;
   };
   struct Unit {
     bool cplusplus = false;
+    Dwarf *dwarf = nullptr; // through which its scopes' entries are found
     std::vector<Scope> scopes; // by start; scopes[0] the unit
   };
   friend class Scope_Tables;
   static void gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth);
-  static void make(Unit &unit, Dwarf_Die *cu);
+  // The scopes of the unit CU: those TABLES were given by the walk of its entries, else
+  // gathered.
+  static void make(Unit &unit, Dwarf_Die *cu, const Scope_Tables *tables);
   // The scopes of the unit of DIE, whose unit is not CU's own, in OTHERS: made when new.
-  static const Unit &other_unit(std::vector<std::pair<Dwarf_CU *, Unit>> &others, Dwarf_Die *die);
+  static const Unit &other_unit(std::vector<std::pair<Dwarf_CU *, Unit>> &others, Dwarf_Die *die,
+                                const Scope_Tables *tables);
   // The scopes of DIE's unit.
   const Unit &unit_of(Dwarf_Die *die) const;
   // The innermost scope of UNIT holding the entry at OFFSET.
   static uint32_t scope_of(const Unit &unit, Dwarf_Off offset);
   // The scope DIE's name is in: where it was declared, for a definition made elsewhere.
   const Scope &scope_around(Dwarf_Die *die) const;
+  // UNIT's scope AT, its prefix and shown name made.
+  static const Scope &named(const Unit &unit, uint32_t at);
 
   Unit own_;
   Dwarf_CU *own_cu_;
@@ -87,10 +110,16 @@ public:
   Scope_Tables(const Scope_Tables &) = delete;
   Scope_Tables &operator=(const Scope_Tables &) = delete;
 
+  // The namespaces and classes of the C++ unit at UNIT (its entry's offset), filled by a walk
+  // of its entries in the order gather would meet them, before the unit's names are made: its
+  // entries are then not walked again for them.
+  std::vector<Scope_Entry> &walked(Dwarf_Off unit) { return walked_[unit]; }
+
 private:
   friend class Scope_Names;
   Dwarf *dwarf_;
   std::vector<std::pair<Dwarf_CU *, Scope_Names::Unit>> units_;
+  std::unordered_map<Dwarf_Off, std::vector<Scope_Entry>> walked_;
 };
 
 // Whether the unit CU is written in C++.
@@ -111,8 +140,10 @@ public:
   std::string_view of(const char *name);
 
 private:
-  // Of each name with template arguments, its canonical form; empty: the name as it is.
-  std::unordered_map<const char *, std::string> changed_;
+  // Of each name with template arguments, by where it lies: 0 when it is canonical as it is,
+  // else one past the index of its canonical form.
+  Offset_Map known_;
+  std::deque<std::string> changed_;
 };
 
 // The function DIE's name as gdb prints it for a C++ function: its

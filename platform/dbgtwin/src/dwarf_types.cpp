@@ -39,11 +39,7 @@ uint32_t integral_code(int size, bool unsigned_type) {
 
 } // namespace
 
-unsigned origin_attribute(Dwarf_Die *die) {
-  return entry_has(die, DW_AT_abstract_origin) ? DW_AT_abstract_origin
-         : entry_has(die, DW_AT_specification) ? DW_AT_specification
-                                               : 0;
-}
+unsigned origin_attribute(Dwarf_Die *die) { return entry_origin(die); }
 
 Dwarf_Attribute *attribute_integrate(Dwarf_Die *die, unsigned name, Dwarf_Attribute *result) {
   return entry_integrate(die, name, result);
@@ -110,8 +106,8 @@ uint32_t Type_Translator::index_of(Dwarf_Die *type) {
   if (type == nullptr)
     return primitive_void;
   Dwarf_Off offset = dwarf_dieoffset(type);
-  if (auto found = done_.find(offset); found != done_.end())
-    return found->second;
+  if (const uint32_t *found = done_.find(offset))
+    return *found;
   if (depth_ >= deepest) {
     dropped_.note("type chains deeper than 200 levels");
     return primitive_void;
@@ -207,7 +203,7 @@ uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualif
   Bytes &body = fresh_body();
   put_index(body, named_type);
   if (named)
-    put_name(body, type_name(die));
+    put_type_name(body, die);
   unit_.set_type(index, code, qualifier, body);
   return index;
 }
@@ -309,21 +305,26 @@ size_t aggregate_kind(int tag) {
 } // namespace
 
 Structure_Definitions::Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
-                                             const std::function<void(Dwarf_Off)> &after_unit) {
+                                             const std::function<void(Dwarf_Off)> &after_unit,
+                                             Scope_Tables *scopes) {
   Dwarf_CU *unit = nullptr;
   Dwarf_Die cu;
   while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
     // The functions of compilation units are claimed on the same walk.
     Gathering gathering{dwarf_dieoffset(&cu),
                         dwarf_tag(&cu) == DW_TAG_compile_unit ? &claims : nullptr};
-    gather(gathering, &cu, is_cplusplus_unit(&cu) ? "::" : "", 0, true);
+    const bool cplusplus = is_cplusplus_unit(&cu);
+    const Scope_Walk scope{scopes != nullptr && cplusplus ? &scopes->walked(gathering.unit) : nullptr,
+                           0, ~Dwarf_Off{0}};
+    gather(gathering, &cu, cplusplus ? "::" : "", 0, true, scope);
     if (after_unit)
       after_unit(gathering.unit);
   }
 }
 
 void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
-                                   const std::string &prefix, int depth, bool definitions) {
+                                   const std::string &prefix, int depth, bool definitions,
+                                   const Scope_Walk &scope) {
   // Namespaces and classes nested deeper than this come only from broken data.
   constexpr int deepest_scope = 64;
   const bool cplusplus = !prefix.empty();
@@ -340,16 +341,29 @@ void Structure_Definitions::gather(const Gathering &gathering, Dwarf_Die *die,
         definitions && cplusplus && depth < deepest_scope &&
         (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && entry_has(&child, DW_AT_name)));
     const bool inner_claims = claims && tag == DW_TAG_namespace && depth + 1 < deepest_scope;
+    // A namespace, and a class of a name (its own or its declaration's), is a scope of its
+    // members' names; the scopes inside are gathered as deep as Scope_Names gathers them.
+    const bool is_scope =
+        scope.scopes != nullptr && (tag == DW_TAG_namespace || is_aggregate_tag(tag));
+    const char *name = inner_definitions || is_scope ? die_name(&child) : nullptr;
+    Scope_Walk inner_scope;
+    if (is_scope && (name != nullptr || tag == DW_TAG_namespace)) {
+      const Dwarf_Off stop = more ? dwarf_dieoffset(&sibling) : scope.end;
+      scope.scopes->push_back(Scope_Entry{dwarf_dieoffset(&child), stop, scope.outer, name});
+      if (depth + 1 < deepest_scope)
+        inner_scope = Scope_Walk{scope.scopes, static_cast<uint32_t>(scope.scopes->size()), stop};
+    }
     if (inner_definitions) {
       // The unit's own prefix is "::", which names take without it.
-      const char *name = die_name(&child);
       std::string inner = prefix == "::" ? std::string() : prefix;
       if (name != nullptr)
         inner.append(name).append("::");
       gather(inner_claims ? gathering : Gathering{gathering.unit, nullptr}, &child,
-             inner.empty() ? "::" : inner, depth + 1, true);
+             inner.empty() ? "::" : inner, depth + 1, true, inner_scope);
     } else if (inner_claims) {
-      gather(gathering, &child, prefix, depth + 1, false);
+      gather(gathering, &child, prefix, depth + 1, false, inner_scope);
+    } else if (inner_scope.scopes != nullptr) {
+      gather(Gathering{gathering.unit, nullptr}, &child, prefix, depth + 1, false, inner_scope);
     }
     if (!definitions)
       continue;
@@ -408,7 +422,7 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   put16(body, lists.count);
   put_index(body, type_list_index);
   put_index(body, name_list_index);
-  put_name(body, type_name(die));
+  put_type_name(body, die);
   // Qualifier bit 1: a union, whose class key the evaluator checks.
   const uint8_t qualifier = dwarf_tag(die) == DW_TAG_union_type ? 2 : 0;
   unit_.set_type(index, structure_code, qualifier, body);
@@ -452,7 +466,7 @@ uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
   put_index(body, list);
   put_number(body, low);
   put_number(body, high);
-  put_name(body, type_name(die));
+  put_type_name(body, die);
   unit_.set_type(index, enumeration_code, 0, body);
   return index;
 }
@@ -543,6 +557,18 @@ std::string Type_Translator::type_name(Dwarf_Die *die) const {
   std::string out(names_.canonical_prefix(die));
   out += definitions_.canonical(name);
   return out;
+}
+
+void Type_Translator::put_type_name(Bytes &out, Dwarf_Die *die) const {
+  if (!names_.cplusplus()) {
+    put_name(out, name_of(die));
+    return;
+  }
+  const char *name = die_name(die);
+  if (name == nullptr)
+    put_name(out, std::string_view());
+  else
+    put_name(out, names_.canonical_prefix(die), definitions_.canonical(name));
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

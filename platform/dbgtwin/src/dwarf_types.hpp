@@ -7,12 +7,12 @@
 #include "dwarf_names.hpp"
 #include "function_claims.hpp"
 #include "hll_unit.hpp"
+#include "offset_map.hpp"
 
 #include <elfutils/libdw.h>
 
 #include <deque>
 #include <functional>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,8 +45,11 @@ public:
   // Gathers the definitions of every unit of DWARF, and on the same walk the CLAIMS of its
   // compilation units' functions; AFTER_UNIT, when given, is called after each unit with its
   // offset.
+  // The namespaces and classes of its C++ units are given to SCOPES, when given, on the same
+  // walk.
   Structure_Definitions(Dwarf *dwarf, Function_Claims &claims,
-                        const std::function<void(Dwarf_Off)> &after_unit = {});
+                        const std::function<void(Dwarf_Off)> &after_unit = {},
+                        Scope_Tables *scopes = nullptr);
 
   // The definition of the structure, union or class DECLARATION names, as
   // NAMES names it; false when none.
@@ -67,11 +70,18 @@ private:
     Dwarf_Off unit;
     Function_Claims *claims;
   };
+  // Where the scopes among an entry's children go, as Scope_Names gathers them: null where it
+  // gathers none there; OUTER is the entry's own, which ends at END.
+  struct Scope_Walk {
+    std::vector<Scope_Entry> *scopes = nullptr;
+    uint32_t outer = 0;
+    Dwarf_Off end = 0;
+  };
   // The definitions among DIE's children, each named with PREFIX before its
   // name (empty for C, whose names stay in the program's sections), when DEFINITIONS; the
-  // functions among them.
+  // functions among them; the scopes among them, for SCOPE.
   void gather(const Gathering &gathering, Dwarf_Die *die, const std::string &prefix, int depth,
-              bool definitions);
+              bool definitions, const Scope_Walk &scope);
   std::unordered_map<std::string_view, Of_Name> by_name_;
   std::deque<std::string> qualified_names_; // the keys made for C++ names
   mutable Canonical_Names canonical_;
@@ -96,6 +106,8 @@ public:
   uint32_t member_function(Dwarf_Die *class_die, Dwarf_Die *declaration);
   // The name a type entry has in this unit's records.
   std::string type_name(Dwarf_Die *die) const;
+  // put_name of that name, which is not made first.
+  void put_type_name(Bytes &out, Dwarf_Die *die) const;
   // The class records made, with their names: a unit names each of its classes, those it takes
   // from another unit's records too.
   const std::vector<std::pair<uint32_t, std::string>> &classes() const { return classes_; }
@@ -148,12 +160,14 @@ private:
   Dropped &dropped_;
   const Structure_Definitions &definitions_;
   const Scope_Names &names_;
-  // The many nodes of a unit come from one arena, let go with it.
-  std::pmr::monotonic_buffer_resource arena_;
-  std::pmr::unordered_map<Dwarf_Off, uint32_t> done_{&arena_};
+  // The index of each type entry translated.
+  Offset_Map done_;
   std::vector<std::pair<uint32_t, std::string>> classes_;
   // Member-function records by their declarations.
-  std::pmr::unordered_map<Dwarf_Off, uint32_t> member_functions_{&arena_};
+  Offset_Map member_functions_;
+  // Of each type of a member function's object pointer met, whether the object is const (1)
+  // and volatile (2).
+  Offset_Map object_types_;
   Bytes body_;
   // The parameter lists being made, one a procedure type being made within another's.
   std::deque<Bytes> parameter_lists_;

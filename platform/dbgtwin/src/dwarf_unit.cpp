@@ -206,6 +206,12 @@ private:
   const Function_Claims *claims_;                          // null where the unit stands alone
   std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> foreign_; // sorted code ranges
   bool foreign(Dwarf_Addr address) const;
+  // The addresses from LOW up to HIGH for which foreign answered ANSWER last.
+  struct Span {
+    Dwarf_Addr low = 0, high = 0;
+    bool answer = false;
+  };
+  mutable Span foreign_span_;
   std::vector<Dwarf_Addr> statements_; // sorted
   Line_Rows rows_;
   std::string name_;
@@ -234,12 +240,30 @@ public:
   void write_deferred();
 };
 
-void Unit_Walker::claim_functions() { foreign_ = claims_->foreign(dwarf_dieoffset(&cu_)); }
+void Unit_Walker::claim_functions() {
+  foreign_ = claims_->foreign(dwarf_dieoffset(&cu_));
+  foreign_span_ = Span{};
+}
 
 bool Unit_Walker::foreign(Dwarf_Addr address) const {
+  if (foreign_.empty())
+    return false;
+  // The line rows ask by address: most within the addresses the answer before holds for.
+  if (address >= foreign_span_.low && address < foreign_span_.high)
+    return foreign_span_.answer;
   auto after = std::upper_bound(foreign_.begin(), foreign_.end(),
                                 std::pair<Dwarf_Addr, Dwarf_Addr>{address, ~Dwarf_Addr{0}});
-  return after != foreign_.begin() && address < (after - 1)->second;
+  // The answer is the same up to the next function's start, and on the same side of the end
+  // of the one before.
+  const Dwarf_Addr next = after == foreign_.end() ? ~Dwarf_Addr{0} : after->first;
+  if (after == foreign_.begin()) {
+    foreign_span_ = Span{0, next, false};
+    return false;
+  }
+  const auto &[start, end] = *(after - 1);
+  foreign_span_ = address < end ? Span{start, std::min(end, next), true}
+                                : Span{std::max(start, end), next, false};
+  return foreign_span_.answer;
 }
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
@@ -898,10 +922,9 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   if (name == nullptr)
     return;
   const uint32_t type = types_.index_of(die);
-  const std::string named = types_.type_name(die);
   Bytes &body = fresh_body();
   put_var_be(body, type);
-  put_name(body, named);
+  types_.put_type_name(body, die);
   unit_.add_symbol(udt_code, body);
   named_types_.insert(type);
 }

@@ -41,8 +41,21 @@ void Hll_Directory::add_types(const Hll_Subsections &unit, uint16_t module) {
     return;
   entries_.push_back(
       Entry{types_type, module, static_cast<uint32_t>(this->size()), static_cast<uint32_t>(size)});
-  for (const Record_Span &span : unit.types)
-    out_.write(unit.type_records.data() + span.offset, span.size);
+  // Records made in the order of their indices lie one after another: written in one piece.
+  const uint8_t *records = unit.type_records.data();
+  uint64_t from = 0, length = 0;
+  for (const Record_Span &span : unit.types) {
+    if (length != 0 && from + length == span.offset) {
+      length += span.size;
+      continue;
+    }
+    if (length != 0)
+      out_.write(records + from, length);
+    from = span.offset;
+    length = span.size;
+  }
+  if (length != 0)
+    out_.write(records + from, length);
   out_.zeros((4 - size % 4) % 4);
 }
 

@@ -63,6 +63,14 @@ inline void put_name(Bytes &out, std::string_view text) {
   const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
   out.insert(out.end(), bytes, bytes + text.size());
 }
+// A name of two parts, written as put_name writes the two joined.
+inline void put_name(Bytes &out, std::string_view first, std::string_view second) {
+  put_var31(out, static_cast<uint32_t>(first.size() + second.size()));
+  const auto *bytes = reinterpret_cast<const uint8_t *>(first.data());
+  out.insert(out.end(), bytes, bytes + first.size());
+  bytes = reinterpret_cast<const uint8_t *>(second.data());
+  out.insert(out.end(), bytes, bytes + second.size());
+}
 // A numeric field: an identifier byte and the value in the fewest bytes.
 void put_number(Bytes &out, int64_t value);
 

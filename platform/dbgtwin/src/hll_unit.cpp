@@ -20,14 +20,26 @@ Section_Map::Section_Map(std::vector<Section_Place> places) : places_(std::move(
             [](const Section_Place &a, const Section_Place &b) { return a.address < b.address; });
 }
 
-const Section_Place *Section_Map::find(uint32_t address) const {
+const Section_Place *Section_Map::find(uint32_t address, uint64_t &low, uint64_t &high) const {
+  low = high = 0;
   auto after = std::upper_bound(
       places_.begin(), places_.end(), address,
       [](uint32_t value, const Section_Place &place) { return value < place.address; });
   if (after == places_.begin())
     return nullptr;
   const Section_Place &place = *(after - 1);
-  return uint64_t{address} < uint64_t{place.address} + place.size ? &place : nullptr;
+  const uint64_t end = uint64_t{place.address} + place.size;
+  if (uint64_t{address} >= end)
+    return nullptr;
+  // Every address from the section's start to its end or the next section's start finds it.
+  low = place.address;
+  high = after == places_.end() ? end : std::min<uint64_t>(end, after->address);
+  return &place;
+}
+
+const Section_Place *Section_Map::find(uint32_t address) const {
+  uint64_t low = 0, high = 0;
+  return find(address, low, high);
 }
 
 Hll_Unit::Hll_Unit(const Section_Map &sections, std::string name, uint8_t language)
@@ -89,7 +101,10 @@ uint16_t Hll_Unit::file_number(const std::string &name) {
 }
 
 void Hll_Unit::add_line(uint32_t address, uint32_t line, uint16_t file) {
-  const Section_Place *section = sections_.find(address);
+  // Rows come by address: most lie where the section found for the row before is the answer.
+  if (address < line_span_.low || address >= line_span_.high)
+    line_span_.place = sections_.find(address, line_span_.low, line_span_.high);
+  const Section_Place *section = line_span_.place;
   if (section == nullptr || file == 0 || line == 0)
     return;
   if (new_table_ || tables_.empty() || section != table_section_ ||
@@ -99,9 +114,14 @@ void Hll_Unit::add_line(uint32_t address, uint32_t line, uint16_t file) {
     new_table_ = false;
   }
   Line_Table &table = tables_.back();
-  put32(line_rows_, line);
-  put16(line_rows_, file);
-  put32(line_rows_, address - table.address);
+  // The row's line, file and offset in one insert.
+  const uint32_t offset = address - table.address;
+  const uint8_t row[10] = {static_cast<uint8_t>(line),        static_cast<uint8_t>(line >> 8),
+                           static_cast<uint8_t>(line >> 16),  static_cast<uint8_t>(line >> 24),
+                           static_cast<uint8_t>(file),        static_cast<uint8_t>(file >> 8),
+                           static_cast<uint8_t>(offset),      static_cast<uint8_t>(offset >> 8),
+                           static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24)};
+  line_rows_.insert(line_rows_.end(), row, row + sizeof row);
   ++table.count;
 }
 

@@ -25,6 +25,9 @@ public:
   explicit Section_Map(std::vector<Section_Place> places);
   // The section holding ADDRESS, or null.
   const Section_Place *find(uint32_t address) const;
+  // The same, and the addresses from LOW up to HIGH, ADDRESS among them, that find the same
+  // section (none, when it finds none).
+  const Section_Place *find(uint32_t address, uint64_t &low, uint64_t &high) const;
 
 private:
   std::vector<Section_Place> places_; // by address
@@ -110,6 +113,11 @@ private:
   std::vector<Line_Table> tables_;
   Bytes line_rows_;
   const Section_Place *table_section_ = nullptr;
+  // The section of the last line row, and the addresses that find it.
+  struct Line_Span {
+    uint64_t low = 0, high = 0;
+    const Section_Place *place = nullptr;
+  } line_span_;
   bool new_table_ = true;
   std::vector<Range> ranges_;
 };

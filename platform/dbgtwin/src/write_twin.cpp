@@ -65,11 +65,12 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   Storage_Reader storage(program.dwarf(), program.elf(), dropped, &frames[0], &frames[1]);
   const Function_Addresses functions(program);
   Function_Claims claims;
-  // What each unit's walk read is read again where a unit translated needs it.
-  const Structure_Definitions definitions(program.dwarf(), claims,
-                                          [&program](Dwarf_Off unit) { program.unit_read(unit); });
-  program.forget_pages();
+  // The units' scopes are found on the same walk. What each unit's walk read is read again
+  // where a unit translated needs it.
   Scope_Tables scopes(program.dwarf());
+  const Structure_Definitions definitions(
+      program.dwarf(), claims, [&program](Dwarf_Off unit) { program.unit_read(unit); }, &scopes);
+  program.forget_pages();
   // The link runs the pieces of every back-end object together; with one
   // such object they are its units' (the back end writes a DWARF unit for
   // each code section; the types hold no mark of where an object's piece
