@@ -1,6 +1,7 @@
 // The attributes, children and siblings read through the entries' abbreviations, judged
 // against libdw's own answers on every entry of the corpus's programs: the same attribute at
 // the same place, the same child and sibling with the abbreviation the library finds.
+#include "corpus_programs.hpp"
 #include "dwarf_entry.hpp"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Names looked for on every entry: the standard ones and the GNU ones gcc writes.
 std::vector<unsigned> names_looked_for() {
@@ -161,15 +158,13 @@ Checked check_program(const std::string &path) {
 }
 
 TEST(Dwarf_Entry, every_entry_of_the_corpus_read_as_the_library_reads_it) {
-  const char *folder = std::getenv("ORX_DWARF_CORPUS_DIR");
-  if (folder == nullptr || !fs::is_directory(folder))
+  const std::string folder = dbgtwin_tests::dwarf_corpus_folder();
+  if (folder.empty())
     GTEST_SKIP() << "the DWARF corpus (ORX_DWARF_CORPUS_DIR) is not built";
   size_t programs = 0;
-  for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().has_extension())
-      continue;
-    const Checked checked = check_program(entry.path().string());
-    SCOPED_TRACE(entry.path().string());
+  for (const std::string &program : dbgtwin_tests::dwarf_corpus_programs(folder)) {
+    const Checked checked = check_program(program);
+    SCOPED_TRACE(program);
     EXPECT_TRUE(checked.differences.empty()) << checked.differences.front();
     EXPECT_GT(checked.entries, 10u);
     EXPECT_GT(checked.attributes, checked.entries);
@@ -180,12 +175,11 @@ TEST(Dwarf_Entry, every_entry_of_the_corpus_read_as_the_library_reads_it) {
 
 // Threads reading at once each keep what they know of their own handles' abbreviations.
 TEST(Dwarf_Entry, threads_reading_at_once_read_as_the_library_reads) {
-  const char *folder = std::getenv("ORX_DWARF_CORPUS_DIR");
-  if (folder == nullptr || !fs::is_directory(folder))
+  const std::string folder = dbgtwin_tests::dwarf_corpus_folder();
+  if (folder.empty())
     GTEST_SKIP() << "the DWARF corpus (ORX_DWARF_CORPUS_DIR) is not built";
-  const std::vector<std::string> programs = {std::string(folder) + "/classes_O0",
-                                             std::string(folder) + "/inlined_O2",
-                                             std::string(folder) + "/shapes_O1"};
+  const std::vector<std::string> programs = {folder + "/classes_O0", folder + "/inlined_O2",
+                                             folder + "/shapes_O1"};
   std::vector<Checked> results(programs.size() * 2);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < results.size(); ++i)

@@ -1,6 +1,7 @@
 // The rows of each FDE read in one walk of its instructions, judged against libdw's answers
 // for every row of every FDE of the corpus's programs: the same stretches of code, the same
 // CFA and the same rule for each register the twin's rows name.
+#include "corpus_programs.hpp"
 #include "frame_program.hpp"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Checked {
   size_t walked = 0, rows = 0, left_to_library = 0;
@@ -137,15 +134,13 @@ Checked check_program(const std::string &path) {
 }
 
 TEST(Frame_Program, every_row_of_the_corpus_read_as_the_library_reads_it) {
-  const char *folder = std::getenv("ORX_DWARF_CORPUS_DIR");
-  if (folder == nullptr || !fs::is_directory(folder))
+  const std::string folder = dbgtwin_tests::dwarf_corpus_folder();
+  if (folder.empty())
     GTEST_SKIP() << "the DWARF corpus (ORX_DWARF_CORPUS_DIR) is not built";
   size_t programs = 0, left = 0, walked = 0, rows = 0;
-  for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().has_extension())
-      continue;
-    const Checked checked = check_program(entry.path().string());
-    SCOPED_TRACE(entry.path().string());
+  for (const std::string &program : dbgtwin_tests::dwarf_corpus_programs(folder)) {
+    const Checked checked = check_program(program);
+    SCOPED_TRACE(program);
     EXPECT_TRUE(checked.differences.empty()) << checked.differences.front();
     EXPECT_GT(checked.walked, 0u);
     EXPECT_GE(checked.rows, checked.walked);
