@@ -121,8 +121,9 @@ std::string normalised(std::string dump, const fs::path &folder) {
        at = dump.find(" handle=0x", at))
     dump.erase(at, 19);
   // The program's stack lies below its environment, which is the test
-  // run's: stack addresses (0x408xxxxx under qemu-i386) are masked.
-  static const std::regex stack("(0x)?408[0-9A-F]{5}");
+  // run's: stack addresses (about 0x40800000 under qemu-i386, on either side
+  // of it as the environment grows) are masked.
+  static const std::regex stack("(0x)?40(7[89A-F]|8[0-9A-F])[0-9A-F]{4}");
   dump = std::regex_replace(dump, stack, "<stack>");
   // The thread is shown by the system's thread id, which each run has anew.
   static const std::regex thread("Thread number [0-9]+");
