@@ -735,4 +735,22 @@ void forget_abbreviations() {
   k.last_unit = 0;
 }
 
+void read_all_abbreviations(Dwarf *dwarf) {
+  Dwarf_CU *unit = nullptr;
+  Dwarf_Die cu;
+  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0)
+    for (Dwarf_Off offset = 0;;) {
+      size_t length = 0;
+      Dwarf_Abbrev *abbrev = dwarf_getabbrev(&cu, offset, &length);
+      if (abbrev == nullptr || abbrev == DWARF_END_ABBREV || length == 0)
+        break;
+      offset += length;
+    }
+}
+
+std::mutex &library_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
 } // namespace dbgtwin
