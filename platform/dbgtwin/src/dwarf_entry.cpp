@@ -174,23 +174,31 @@ struct Known {
   size_t last_unit = 0;
 };
 
-// What is known is the reading thread's own. The first thread to read has the one outside
-// thread-local storage, which a shared library reaches through a call at every use; a thread
-// of the same identity later is a thread after it had ended (and with it its handles, whose
-// ending forgets what was known of them).
+// What is known is the reading thread's own. The first two threads to read (the one that
+// writes a twin and the one that translates units beside it) have theirs outside thread-local
+// storage, which a shared library reaches through a call at every use; a thread of the same
+// identity later is a thread after it had ended (and with it its handles, whose ending
+// forgets what was known of them).
 Known first_thread_known;
 std::atomic<pthread_t> first_thread{};
 std::atomic<bool> first_taken{false};
+Known second_thread_known;
+std::atomic<pthread_t> second_thread{};
+std::atomic<bool> second_taken{false};
 thread_local Known other_thread_known;
 
 __attribute__((noinline)) Known &known_at_first(pthread_t self);
+__attribute__((noinline)) Known &known_after_first(pthread_t self);
 
 inline Known &known() {
   const pthread_t self = pthread_self();
   if (first_taken.load(std::memory_order_acquire)) [[likely]] {
     if (pthread_equal(first_thread.load(std::memory_order_relaxed), self))
       return first_thread_known;
-    return other_thread_known;
+    if (second_taken.load(std::memory_order_acquire) &&
+        pthread_equal(second_thread.load(std::memory_order_relaxed), self))
+      return second_thread_known;
+    return known_after_first(self);
   }
   return known_at_first(self);
 }
@@ -203,6 +211,16 @@ Known &known_at_first(pthread_t self) {
     return first_thread_known;
   }
   // Another thread is claiming it: this one keeps its own.
+  return known_after_first(self);
+}
+
+Known &known_after_first(pthread_t self) {
+  static std::atomic_flag claimed = ATOMIC_FLAG_INIT;
+  if (!claimed.test_and_set()) {
+    second_thread.store(self, std::memory_order_relaxed);
+    second_taken.store(true, std::memory_order_release);
+    return second_thread_known;
+  }
   return other_thread_known;
 }
 

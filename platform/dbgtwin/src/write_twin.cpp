@@ -78,6 +78,61 @@ unsigned translation_threads() {
   return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 
+// The second thread, which waits for its work: a thread woken from waiting is given a free
+// processor where one is, where a thread just made starts on the one of the thread that made
+// it, until the scheduler moves one of the two.
+class Second_Thread {
+public:
+  Second_Thread() : thread_([this] { run(); }) {}
+  ~Second_Thread() {
+    {
+      const std::lock_guard<std::mutex> lock(lock_);
+      ending_ = true;
+      changed_.notify_all();
+    }
+    thread_.join();
+  }
+  Second_Thread(const Second_Thread &) = delete;
+  Second_Thread &operator=(const Second_Thread &) = delete;
+
+  // Gives the thread JOB, which catches what it throws, once the one before is done.
+  void start(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(lock_);
+    changed_.wait(lock, [this] { return !job_ && !busy_; });
+    job_ = std::move(job);
+    changed_.notify_all();
+  }
+  // Waits until the job given is done.
+  void wait() {
+    std::unique_lock<std::mutex> lock(lock_);
+    changed_.wait(lock, [this] { return !job_ && !busy_; });
+  }
+
+private:
+  void run() {
+    std::unique_lock<std::mutex> lock(lock_);
+    for (;;) {
+      changed_.wait(lock, [this] { return ending_ || job_; });
+      if (!job_)
+        return;
+      std::function<void()> job = std::exchange(job_, nullptr);
+      busy_ = true;
+      lock.unlock();
+      job();
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::function<void()> job_;
+  bool busy_ = false;
+  bool ending_ = false;
+  std::thread thread_; // last: it runs on the members before it
+};
+
 // What a thread translating units reads through that keeps what it read: each thread's own.
 struct Unit_Readers {
   Storage_Reader &storage;
@@ -123,17 +178,20 @@ Translation translate_one(const Unit_Context &context, Dwarf_Die cu, const Unit_
   return out;
 }
 
-// The compilation units translated, on this thread and, when given readers of its own, on a
-// second, each taken in the units' order. A unit is begun only while fewer than two units
-// are begun and not let go of, the one taken last among them: the memory of two units at
-// most.
+// The compilation units translated, on this thread and, when given a SECOND thread with
+// readers of its own, on that too, each taken in the units' order. A unit is begun only while fewer
+// than two units are begun and not let go of, the one taken last among them: the memory of two
+// units at most.
 class Unit_Translations {
 public:
   Unit_Translations(const Unit_Context &context, std::vector<Dwarf_Die> units,
-                    const Unit_Readers &readers, const Unit_Readers *second)
+                    const Unit_Readers &readers, Second_Thread *second,
+                    const Unit_Readers *second_readers)
       : context_(context), units_(std::move(units)), readers_(readers), made_(units_.size()) {
-    if (second != nullptr && units_.size() > 1)
-      thread_ = std::thread([this, second] { work(*second); });
+    if (second != nullptr && units_.size() > 1) {
+      second_ = second;
+      second->start([this, second_readers] { work(*second_readers); });
+    }
   }
   ~Unit_Translations() {
     {
@@ -141,8 +199,8 @@ public:
       stopping_ = true;
       changed_.notify_all();
     }
-    if (thread_.joinable())
-      thread_.join();
+    if (second_ != nullptr)
+      second_->wait();
   }
   Unit_Translations(const Unit_Translations &) = delete;
   Unit_Translations &operator=(const Unit_Translations &) = delete;
@@ -196,7 +254,7 @@ private:
   size_t next_ = 0;               // the next unit to begin
   size_t taken_ = 0;              // the units let go of
   bool stopping_ = false;
-  std::thread thread_;
+  Second_Thread *second_ = nullptr;
 };
 
 // What the units' translation reads of the program besides its DWARF, made first: the
@@ -219,11 +277,11 @@ void make_program_tables(const Elf_Program &program, Program_Tables &tables) {
 // The HLL block of every compilation unit, and the rows of the program's table of calls
 // in CALL_TARGETS; false with ERROR set when the DWARF breaks off. The functions' frame
 // bases come from the call-frame rows of TABLES where these hold them.
-// THREADS is 1 or 2; TABLES_MADE is called before TABLES are read, which another thread may
-// still be making.
+// SECOND, when given, translates units beside this thread; TABLES_MADE is called before
+// TABLES are read, which it may still be making.
 bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
                      const Program_Tables &tables, const std::function<void()> &tables_made,
-                     unsigned threads, Bytes &call_targets, std::string &error) {
+                     Second_Thread *second_thread, Bytes &call_targets, std::string &error) {
   Section_Map sections(twin_sections(program));
   Function_Claims claims;
   // The units' scopes are found on the same walk. What each unit's walk read is read again
@@ -292,7 +350,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
     const Unit_Context context{program, sections, definitions, claims, functions};
     // A second thread reads the program's handle with this one: it is given its abbreviations
     // first, and readers of its own.
-    const bool two = threads > 1 && units.size() > 1;
+    const bool two = second_thread != nullptr && units.size() > 1;
     if (two)
       read_all_abbreviations(program.dwarf());
     std::optional<Storage_Reader> second_storage;
@@ -306,7 +364,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       second.emplace(Unit_Readers{*second_storage, *second_scopes});
     }
     Unit_Translations translations(context, std::move(units), Unit_Readers{storage, scopes},
-                                   second ? &*second : nullptr);
+                                   two ? second_thread : nullptr, second ? &*second : nullptr);
     for (const Listed &item : listed) {
       if (item.passed_over != nullptr) {
         dropped.note(item.passed_over);
@@ -380,6 +438,10 @@ Report write_twin(const std::string &program_path, const std::string &output,
     return report;
   }
   const bool with_debug_data = program->dwarf() != nullptr;
+  // Made here, it waits for its work by the time it is given any (Second_Thread).
+  std::optional<Second_Thread> second_thread;
+  if (with_debug_data && translation_threads() > 1)
+    second_thread.emplace();
   Dropped dropped_tables;
   if (!with_debug_data)
     report.without_debug_data = program_path + " " + Elf_Program::no_dwarf_text;
@@ -410,13 +472,19 @@ Report write_twin(const std::string &program_path, const std::string &output,
     // The stack is walked through code of every unit, and of none: the table is made first,
     // and its rows give the functions' frame bases.
     Program_Tables tables;
-    const unsigned threads = translation_threads();
+    // Whatever ends this block, the second thread's work on the tables ends first.
+    struct Tables_Done {
+      Second_Thread *thread;
+      ~Tables_Done() {
+        if (thread != nullptr)
+          thread->wait();
+      }
+    } tables_done{second_thread ? &*second_thread : nullptr};
     // With two threads, the program's tables are made on the second while this one gathers
     // the structure definitions: they read nothing of each other's.
     std::exception_ptr tables_failure;
-    std::jthread tables_thread;
-    if (threads > 1)
-      tables_thread = std::jthread([&] {
+    if (second_thread)
+      second_thread->start([&] {
         try {
           make_program_tables(*program, tables);
         } catch (...) {
@@ -426,14 +494,14 @@ Report write_twin(const std::string &program_path, const std::string &output,
     else
       make_program_tables(*program, tables);
     const auto tables_made = [&] {
-      if (tables_thread.joinable())
-        tables_thread.join();
+      if (second_thread)
+        second_thread->wait();
       if (tables_failure)
         std::rethrow_exception(tables_failure);
       dropped.add(tables.dropped);
     };
-    if (!translate_units(*program, directory, dropped, tables, tables_made, threads, call_targets,
-                         error)) {
+    if (!translate_units(*program, directory, dropped, tables, tables_made,
+                         second_thread ? &*second_thread : nullptr, call_targets, error)) {
       report.error = program_path + ": " + error;
       return report;
     }
