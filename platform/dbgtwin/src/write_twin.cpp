@@ -252,7 +252,7 @@ private:
   std::condition_variable changed_;
   std::vector<Translation> made_; // by unit
   size_t next_ = 0;               // the next unit to begin
-  size_t taken_ = 0;              // the units let go of
+  size_t taken_ = 0;              // the unit taken last: those before it are let go of
   bool stopping_ = false;
   Second_Thread *second_ = nullptr;
 };
@@ -291,7 +291,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       program.dwarf(), claims, [&program](Dwarf_Off unit) { program.unit_read(unit); }, &scopes);
   program.forget_pages();
   tables_made();
-  const Frame_Rows(&frames)[2] = tables.frames;
+  const Frame_Rows *frames = tables.frames;
   const Function_Addresses &functions = *tables.functions;
   Storage_Reader storage(program.dwarf(), program.elf(), dropped, &frames[0], &frames[1]);
   // The link runs the pieces of every back-end object together; with one
