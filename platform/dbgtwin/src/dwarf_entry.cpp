@@ -2,6 +2,7 @@
 #include "dwarf_leb.hpp"
 
 #include <dwarf.h>
+#include <libelf.h>
 
 #include <pthread.h>
 
@@ -172,6 +173,9 @@ struct Known {
   std::vector<Spec> specs;
   std::vector<Unit_Codes> units;
   size_t last_unit = 0;
+  // The section the last unit described lies in.
+  const uint8_t *section_start = nullptr;
+  const uint8_t *section_end = nullptr;
 };
 
 // What is known is the reading thread's own. The first two threads to read (the one that
@@ -299,18 +303,46 @@ const uint8_t *unit_start_of(Dwarf_Die *die) {
   return static_cast<const uint8_t *>(die->addr) - dwarf_cuoffset(die);
 }
 
-// The end of the unit DIE lies in, from its header, which the library has read.
-const uint8_t *unit_end_of(Dwarf_Die *die) {
+// The end of the section of DWARF holding START, an address of an entry of DIE's handle's (K
+// keeps the last found); null when none does.
+const uint8_t *section_end_of(Known &k, Dwarf_Die *die, const uint8_t *start) {
+  if (start >= k.section_start && start < k.section_end)
+    return k.section_end;
+  const std::lock_guard<std::mutex> lock(library_lock()); // the ELF handle is every thread's
+  Elf *elf = dwarf_getelf(dwarf_cu_getdwarf(die->cu));
+  for (Elf_Scn *section = elf == nullptr ? nullptr : elf_nextscn(elf, nullptr); section != nullptr;
+       section = elf_nextscn(elf, section)) {
+    Elf_Data *data = elf_getdata(section, nullptr);
+    const auto *bytes = data == nullptr ? nullptr : static_cast<const uint8_t *>(data->d_buf);
+    if (bytes != nullptr && start >= bytes && start < bytes + data->d_size) {
+      k.section_start = bytes;
+      k.section_end = bytes + data->d_size;
+      return k.section_end;
+    }
+  }
+  return nullptr;
+}
+
+// The end of the unit DIE lies in, from its header, which the library has read; a length past
+// the end of its section (a broken header, whose unit the library still gives) is cut there.
+const uint8_t *unit_end_of(Known &k, Dwarf_Die *die) {
   const uint8_t *start = unit_start_of(die);
+  const uint8_t *section_end = section_end_of(k, die, start);
+  if (section_end == nullptr || section_end - start < 4)
+    return nullptr;
+  const auto room = static_cast<uint64_t>(section_end - start);
   uint64_t length = uint64_t{start[0]} | uint64_t{start[1]} << 8 | uint64_t{start[2]} << 16 |
                     uint64_t{start[3]} << 24;
+  uint64_t header = 4;
   if (length == 0xFFFFFFFFu) {
+    if (room < 12)
+      return nullptr;
     length = 0;
     for (int i = 0; i < 8; ++i)
       length |= uint64_t{start[4 + i]} << (8 * i);
-    return start + 12 + length;
+    header = 12;
   }
-  return start + 4 + length;
+  return length > room - header ? section_end : start + header + length;
 }
 
 void describe(Known &k, Abbreviation &a, Dwarf_Abbrev *abbrev, Dwarf_Die *die) {
@@ -353,7 +385,7 @@ void describe(Known &k, Abbreviation &a, Dwarf_Abbrev *abbrev, Dwarf_Die *die) {
   }
   a.count = static_cast<uint16_t>(count);
   a.unit_start = unit_start_of(die);
-  a.unit_end = unit_end_of(die);
+  a.unit_end = unit_end_of(k, die);
   a.usable = usable;
 }
 
@@ -751,6 +783,7 @@ void forget_abbreviations() {
   k.specs.clear();
   k.units.clear();
   k.last_unit = 0;
+  k.section_start = k.section_end = nullptr;
 }
 
 void read_all_abbreviations(Dwarf *dwarf) {
