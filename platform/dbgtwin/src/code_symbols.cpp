@@ -30,7 +30,12 @@ Bytes code_symbol_table(const Elf_Program &program) {
                                 return a->address == b->address && a->name == b->name;
                               }),
                   functions.end());
+  // Made whole, at the end, when the units' memory is let go of: no room to spare.
+  size_t size = 4;
+  for (const Elf_Symbol *symbol : functions)
+    size += 8 + 4 + symbol->name.size();
   Bytes out;
+  out.reserve(size);
   put32(out, static_cast<uint32_t>(functions.size()));
   for (const Elf_Symbol *symbol : functions) {
     put32(out, symbol->address);

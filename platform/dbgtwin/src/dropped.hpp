@@ -19,6 +19,11 @@ public:
     else
       counts_.emplace(kind, 1);
   }
+  // Adds the counts of OTHER, of a unit translated on its own.
+  void add(const Dropped &other) {
+    for (const auto &[kind, count] : other.counts_)
+      counts_[kind] += count;
+  }
   // One line a kind: "KIND are not carried (N)".
   std::vector<std::string> lines() const;
 

@@ -50,6 +50,14 @@ uint8_t access_of(Dwarf_Die *die, bool is_class) {
   return access_of(entry_attr(die, DW_AT_accessibility, &attribute), is_class);
 }
 
+// dwarf_getlocation of a member's attribute, which may be of a definition in the program's handle
+// that threads translating units read at once: the library keeps the expressions it read in
+// the unit.
+int shared_location(Dwarf_Attribute *attribute, Dwarf_Op **ops, size_t *count) {
+  const std::lock_guard<std::mutex> lock(library_lock());
+  return dwarf_getlocation(attribute, ops, count);
+}
+
 // The distance g++'s location of a virtual base gives: the object's offset
 // of its base read DISTANCE bytes before where its virtual-table pointer
 // points (DW_OP_dup, DW_OP_deref, DISTANCE, DW_OP_minus, DW_OP_deref,
@@ -57,7 +65,7 @@ uint8_t access_of(Dwarf_Die *die, bool is_class) {
 bool virtual_base_distance(Dwarf_Attribute *location, Dwarf_Word &distance) {
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
-  if (dwarf_getlocation(location, &ops, &count) != 0 || count != 6 || ops[0].atom != DW_OP_dup ||
+  if (shared_location(location, &ops, &count) != 0 || count != 6 || ops[0].atom != DW_OP_dup ||
       ops[1].atom != DW_OP_deref || ops[3].atom != DW_OP_minus || ops[4].atom != DW_OP_deref ||
       ops[5].atom != DW_OP_plus)
     return false;
@@ -257,7 +265,7 @@ uint32_t Type_Translator::base_class(Dwarf_Die *inheritance, bool is_class) {
       dwarf_formudata(&location, &offset) != 0) {
     Dwarf_Op *ops = nullptr;
     size_t count = 0;
-    if (dwarf_getlocation(&location, &ops, &count) == 0 && count == 1 &&
+    if (shared_location(&location, &ops, &count) == 0 && count == 1 &&
         ops[0].atom == DW_OP_plus_uconst) {
       offset = ops[0].number; // as older producers give it
     } else if (virtual_base_distance(&location, distance)) {
@@ -374,7 +382,7 @@ uint32_t Type_Translator::member_function_record(Dwarf_Die *subprogram, bool is_
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
   const bool has_slot = entry.own(DW_AT_vtable_elem_location, &attribute) != nullptr &&
-                        dwarf_getlocation(&attribute, &ops, &count) == 0 && count == 1 &&
+                        shared_location(&attribute, &ops, &count) == 0 && count == 1 &&
                         ops[0].atom == DW_OP_constu;
   if (has_slot) {
     slot = ops[0].number;

@@ -2,6 +2,7 @@
 #include "dwarf_leb.hpp"
 
 #include <dwarf.h>
+#include <libelf.h>
 
 #include <pthread.h>
 
@@ -172,25 +173,36 @@ struct Known {
   std::vector<Spec> specs;
   std::vector<Unit_Codes> units;
   size_t last_unit = 0;
+  // The section the last unit described lies in.
+  const uint8_t *section_start = nullptr;
+  const uint8_t *section_end = nullptr;
 };
 
-// What is known is the reading thread's own. The first thread to read has the one outside
-// thread-local storage, which a shared library reaches through a call at every use; a thread
-// of the same identity later is a thread after it had ended (and with it its handles, whose
-// ending forgets what was known of them).
+// What is known is the reading thread's own. The first two threads to read (the one that
+// writes a twin and the one that translates units beside it) have theirs outside thread-local
+// storage, which a shared library reaches through a call at every use; a thread of the same
+// identity later is a thread after it had ended (and with it its handles, whose ending
+// forgets what was known of them).
 Known first_thread_known;
 std::atomic<pthread_t> first_thread{};
 std::atomic<bool> first_taken{false};
+Known second_thread_known;
+std::atomic<pthread_t> second_thread{};
+std::atomic<bool> second_taken{false};
 thread_local Known other_thread_known;
 
 __attribute__((noinline)) Known &known_at_first(pthread_t self);
+__attribute__((noinline)) Known &known_after_first(pthread_t self);
 
 inline Known &known() {
   const pthread_t self = pthread_self();
   if (first_taken.load(std::memory_order_acquire)) [[likely]] {
     if (pthread_equal(first_thread.load(std::memory_order_relaxed), self))
       return first_thread_known;
-    return other_thread_known;
+    if (second_taken.load(std::memory_order_acquire) &&
+        pthread_equal(second_thread.load(std::memory_order_relaxed), self))
+      return second_thread_known;
+    return known_after_first(self);
   }
   return known_at_first(self);
 }
@@ -203,6 +215,16 @@ Known &known_at_first(pthread_t self) {
     return first_thread_known;
   }
   // Another thread is claiming it: this one keeps its own.
+  return known_after_first(self);
+}
+
+Known &known_after_first(pthread_t self) {
+  static std::atomic_flag claimed = ATOMIC_FLAG_INIT;
+  if (!claimed.test_and_set()) {
+    second_thread.store(self, std::memory_order_relaxed);
+    second_taken.store(true, std::memory_order_release);
+    return second_thread_known;
+  }
   return other_thread_known;
 }
 
@@ -281,18 +303,46 @@ const uint8_t *unit_start_of(Dwarf_Die *die) {
   return static_cast<const uint8_t *>(die->addr) - dwarf_cuoffset(die);
 }
 
-// The end of the unit DIE lies in, from its header, which the library has read.
-const uint8_t *unit_end_of(Dwarf_Die *die) {
+// The end of the section of DWARF holding START, an address of an entry of DIE's handle's (K
+// keeps the last found); null when none does.
+const uint8_t *section_end_of(Known &k, Dwarf_Die *die, const uint8_t *start) {
+  if (start >= k.section_start && start < k.section_end)
+    return k.section_end;
+  const std::lock_guard<std::mutex> lock(library_lock()); // the ELF handle is every thread's
+  Elf *elf = dwarf_getelf(dwarf_cu_getdwarf(die->cu));
+  for (Elf_Scn *section = elf == nullptr ? nullptr : elf_nextscn(elf, nullptr); section != nullptr;
+       section = elf_nextscn(elf, section)) {
+    Elf_Data *data = elf_getdata(section, nullptr);
+    const auto *bytes = data == nullptr ? nullptr : static_cast<const uint8_t *>(data->d_buf);
+    if (bytes != nullptr && start >= bytes && start < bytes + data->d_size) {
+      k.section_start = bytes;
+      k.section_end = bytes + data->d_size;
+      return k.section_end;
+    }
+  }
+  return nullptr;
+}
+
+// The end of the unit DIE lies in, from its header, which the library has read; a length past
+// the end of its section (a broken header, whose unit the library still gives) is cut there.
+const uint8_t *unit_end_of(Known &k, Dwarf_Die *die) {
   const uint8_t *start = unit_start_of(die);
+  const uint8_t *section_end = section_end_of(k, die, start);
+  if (section_end == nullptr || section_end - start < 4)
+    return nullptr;
+  const auto room = static_cast<uint64_t>(section_end - start);
   uint64_t length = uint64_t{start[0]} | uint64_t{start[1]} << 8 | uint64_t{start[2]} << 16 |
                     uint64_t{start[3]} << 24;
+  uint64_t header = 4;
   if (length == 0xFFFFFFFFu) {
+    if (room < 12)
+      return nullptr;
     length = 0;
     for (int i = 0; i < 8; ++i)
       length |= uint64_t{start[4 + i]} << (8 * i);
-    return start + 12 + length;
+    header = 12;
   }
-  return start + 4 + length;
+  return length > room - header ? section_end : start + header + length;
 }
 
 void describe(Known &k, Abbreviation &a, Dwarf_Abbrev *abbrev, Dwarf_Die *die) {
@@ -335,7 +385,7 @@ void describe(Known &k, Abbreviation &a, Dwarf_Abbrev *abbrev, Dwarf_Die *die) {
   }
   a.count = static_cast<uint16_t>(count);
   a.unit_start = unit_start_of(die);
-  a.unit_end = unit_end_of(die);
+  a.unit_end = unit_end_of(k, die);
   a.usable = usable;
 }
 
@@ -733,6 +783,25 @@ void forget_abbreviations() {
   k.specs.clear();
   k.units.clear();
   k.last_unit = 0;
+  k.section_start = k.section_end = nullptr;
+}
+
+void read_all_abbreviations(Dwarf *dwarf) {
+  Dwarf_CU *unit = nullptr;
+  Dwarf_Die cu;
+  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0)
+    for (Dwarf_Off offset = 0;;) {
+      size_t length = 0;
+      Dwarf_Abbrev *abbrev = dwarf_getabbrev(&cu, offset, &length);
+      if (abbrev == nullptr || abbrev == DWARF_END_ABBREV || length == 0)
+        break;
+      offset += length;
+    }
+}
+
+std::mutex &library_lock() {
+  static std::mutex lock;
+  return lock;
 }
 
 } // namespace dbgtwin

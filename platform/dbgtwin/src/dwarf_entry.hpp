@@ -10,6 +10,8 @@
 
 #include <elfutils/libdw.h>
 
+#include <mutex>
+
 namespace dbgtwin {
 
 // As dwarf_hasattr.
@@ -37,5 +39,11 @@ Dwarf_Die *entry_reference(Dwarf_Attribute *attribute, Dwarf_Die *out);
 // Lets go of what is known of the abbreviations of every DWARF handle of this thread: called
 // before one ends, whose abbreviations' memory may then be another's.
 void forget_abbreviations();
+// Reads every abbreviation of every unit of DWARF into the library's tables of the handle, which
+// it otherwise reads as entries need them: threads then read its entries at once.
+void read_all_abbreviations(Dwarf *dwarf);
+// Held while the library reads what it keeps in a handle read by threads at once (location
+// expressions, call-frame rows): the program's handle, whose entries every unit may name.
+std::mutex &library_lock();
 
 } // namespace dbgtwin

@@ -369,6 +369,7 @@ namespace {
 
 // The bytes of the program's section NAME; empty when it has none.
 std::span<const uint8_t> section_bytes(Dwarf *dwarf, std::string_view name) {
+  const std::lock_guard<std::mutex> lock(library_lock()); // the ELF handle is every thread's
   Elf *elf = dwarf_getelf(dwarf);
   GElf_Shdr header;
   Elf_Scn *section = elf == nullptr ? nullptr : section_named(elf, name, header);

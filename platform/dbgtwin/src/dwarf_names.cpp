@@ -359,6 +359,10 @@ Scope_Names::Scope_Names(Dwarf_Die *cu, Scope_Tables *tables) : own_cu_(cu->cu),
 
 Scope_Names::~Scope_Names() = default;
 
+Canonical_Names *Scope_Names::canonical_names() const {
+  return tables_ != nullptr ? tables_->canonical_.get() : nullptr;
+}
+
 void Scope_Names::make(Unit &unit, Dwarf_Die *cu, const Scope_Tables *tables) {
   unit.cplusplus = is_cplusplus_unit(cu);
   unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}, {}, false});
@@ -366,7 +370,7 @@ void Scope_Names::make(Unit &unit, Dwarf_Die *cu, const Scope_Tables *tables) {
     return;
   const std::vector<Scope_Entry> *walked = nullptr;
   if (tables != nullptr)
-    if (auto found = tables->walked_.find(dwarf_dieoffset(cu)); found != tables->walked_.end())
+    if (auto found = tables->walked_->find(dwarf_dieoffset(cu)); found != tables->walked_->end())
       walked = &found->second;
   if (walked == nullptr) {
     // Gathered outer before inner, each after the ones before it: by start.
@@ -543,6 +547,9 @@ std::string_view Canonical_Names::of(const char *name) {
   if (std::strchr(name, '<') == nullptr)
     return name;
   const auto key = reinterpret_cast<uintptr_t>(name);
+  if (shared_ != nullptr)
+    if (const uint32_t *known = shared_->known_.find(key))
+      return *known == 0 ? std::string_view(name) : std::string_view(shared_->changed_[*known - 1]);
   const uint32_t *known = known_.find(key);
   uint32_t form = known != nullptr ? *known : 0;
   if (known == nullptr) {

@@ -10,12 +10,33 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace dbgtwin {
+
+// The canonical names of a program's entries' own names, each made once: the units name the
+// same classes by the same strings of the program's sections, which key them.
+class Canonical_Names {
+public:
+  Canonical_Names() = default;
+  // Takes the names SHARED knows from it (which no thread changes while this is used), and
+  // makes the others itself: a thread's own, beside those every thread reads.
+  explicit Canonical_Names(const Canonical_Names *shared) : shared_(shared) {}
+
+  // NAME as canonical_name writes it.
+  std::string_view of(const char *name);
+
+private:
+  const Canonical_Names *shared_ = nullptr;
+  // Of each name with template arguments, by where it lies: 0 when it is canonical as it is,
+  // else one past the index of its canonical form.
+  Offset_Map known_;
+  std::deque<std::string> changed_;
+};
 
 class Scope_Tables;
 
@@ -57,6 +78,8 @@ public:
   std::string enumerator(Dwarf_Die *enumeration, const char *name) const;
   // The class, structure or union around DIE; false when it is not inside one.
   bool enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const;
+  // The canonical names the thread of the tables makes; null when it makes none of its own.
+  Canonical_Names *canonical_names() const;
 
 private:
   // A namespace or class: the entries from its own offset up to END lie inside it.
@@ -76,7 +99,7 @@ private:
   };
   struct Unit {
     bool cplusplus = false;
-    Dwarf *dwarf = nullptr; // through which its scopes' entries are found
+    Dwarf *dwarf = nullptr;    // through which its scopes' entries are found
     std::vector<Scope> scopes; // by start; scopes[0] the unit
   };
   friend class Scope_Tables;
@@ -106,20 +129,32 @@ private:
 // their entries (the definitions of the classes units only declare).
 class Scope_Tables {
 public:
-  explicit Scope_Tables(Dwarf *dwarf) : dwarf_(dwarf) {}
+  explicit Scope_Tables(Dwarf *dwarf) : dwarf_(dwarf), walked_(&own_walked_) {}
+  // Tables of another thread's of the same handle: the units' walks SHARED was given (and
+  // keeps, unchanged, for as long as these are used), the scopes made from them its own.
+  explicit Scope_Tables(const Scope_Tables *shared)
+      : dwarf_(shared->dwarf_), walked_(shared->walked_) {}
+
+  // The canonical names of the units translated with these tables are made from now on on
+  // their thread, beside those of SHARED.
+  void make_canonical_names(const Canonical_Names &shared) {
+    canonical_ = std::make_unique<Canonical_Names>(&shared);
+  }
   Scope_Tables(const Scope_Tables &) = delete;
   Scope_Tables &operator=(const Scope_Tables &) = delete;
 
   // The namespaces and classes of the C++ unit at UNIT (its entry's offset), filled by a walk
   // of its entries in the order gather would meet them, before the unit's names are made: its
   // entries are then not walked again for them.
-  std::vector<Scope_Entry> &walked(Dwarf_Off unit) { return walked_[unit]; }
+  std::vector<Scope_Entry> &walked(Dwarf_Off unit) { return own_walked_[unit]; }
 
 private:
   friend class Scope_Names;
   Dwarf *dwarf_;
   std::vector<std::pair<Dwarf_CU *, Scope_Names::Unit>> units_;
-  std::unordered_map<Dwarf_Off, std::vector<Scope_Entry>> walked_;
+  std::unordered_map<Dwarf_Off, std::vector<Scope_Entry>> own_walked_;
+  const std::unordered_map<Dwarf_Off, std::vector<Scope_Entry>> *walked_;
+  std::unique_ptr<Canonical_Names> canonical_; // the thread's own, when made
 };
 
 // Whether the unit CU is written in C++.
@@ -131,20 +166,6 @@ bool is_cplusplus_unit(Dwarf_Die *cu);
 // ("unsigned long" for "long unsigned int"). A name gdb cannot read (a lambda's closure type
 // among the arguments) is kept as it is.
 std::string canonical_name(std::string_view name);
-
-// The canonical names of a program's entries' own names, each made once: the units name the
-// same classes by the same strings of the program's sections, which key them.
-class Canonical_Names {
-public:
-  // NAME as canonical_name writes it.
-  std::string_view of(const char *name);
-
-private:
-  // Of each name with template arguments, by where it lies: 0 when it is canonical as it is,
-  // else one past the index of its canonical form.
-  Offset_Map known_;
-  std::deque<std::string> changed_;
-};
 
 // The function DIE's name as gdb prints it for a C++ function: its
 // qualified name with its parameter types, "ns::Class::method(int) const"

@@ -1,5 +1,6 @@
 #include "dwarf_storage.hpp"
 
+#include "dwarf_entry.hpp"
 #include "dwarf_leb.hpp"
 #include "dwarf_types.hpp"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -96,7 +98,7 @@ bool Frame_Rows::find(uint64_t address, Frame_Base &base) const {
 
 Storage_Reader::Storage_Reader(Dwarf *dwarf, Elf *elf, Dropped &dropped,
                                const Frame_Rows *debug_rows, const Frame_Rows *eh_rows)
-    : debug_frame_(dwarf_getcfi(dwarf)), eh_frame_(dwarf_getcfi_elf(elf)), dropped_(dropped),
+    : debug_frame_(dwarf_getcfi(dwarf)), eh_frame_(dwarf_getcfi_elf(elf)), dropped_(&dropped),
       debug_rows_(debug_rows), eh_rows_(eh_rows) {}
 
 Storage_Reader::~Storage_Reader() {
@@ -114,7 +116,14 @@ Frame_Base Storage_Reader::cfa_from_ebp(Dwarf_Addr address) {
     if (Frame_Base known; rows != nullptr && rows->find(address, known))
       return known;
     Dwarf_Frame *frame = nullptr;
-    if (dwarf_cfi_addrframe(cfi, address, &frame) != 0)
+    // The library keeps what it read of a table in it: one thread reads the shared one at once.
+    std::unique_lock<std::mutex> lock(library_lock(), std::defer_lock);
+    if (cfi == debug_frame_)
+      lock.lock();
+    const int status = dwarf_cfi_addrframe(cfi, address, &frame);
+    if (lock.owns_lock())
+      lock.unlock();
+    if (status != 0)
       continue;
     const Frame_Base base = cfa_in_ebp_terms(frame);
     std::free(frame);
@@ -201,7 +210,7 @@ std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base 
     // listed, with no value.
     if (frame != nullptr)
       return Storage{Storage::nowhere, 0};
-    dropped_.note("variables without a location");
+    dropped_->note("variables without a location");
     return std::nullopt;
   }
   const char *why = nullptr;

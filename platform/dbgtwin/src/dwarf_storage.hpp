@@ -82,6 +82,9 @@ public:
   Storage_Reader(const Storage_Reader &) = delete;
   Storage_Reader &operator=(const Storage_Reader &) = delete;
 
+  // What is dropped is noted in DROPPED from now on: each unit's in its own.
+  void report_to(Dropped &dropped) { dropped_ = &dropped; }
+
   // The frame base of SUBPROGRAM as its body at BODY sees it.
   Frame_Base frame_base(Dwarf_Die *subprogram, Dwarf_Addr body);
   // Where DIE's DW_AT_location puts it when that is one place for the whole
@@ -96,9 +99,9 @@ private:
   // The CFA at ADDRESS as EBP's terms give it, where they do.
   Frame_Base cfa_from_ebp(Dwarf_Addr address);
 
-  Dwarf_CFI *debug_frame_ = nullptr;
-  Dwarf_CFI *eh_frame_ = nullptr; // ours to end
-  Dropped &dropped_;
+  Dwarf_CFI *debug_frame_ = nullptr; // the program handle's, which every reader shares
+  Dwarf_CFI *eh_frame_ = nullptr;    // ours to end
+  Dropped *dropped_;
   const Frame_Rows *debug_rows_;
   const Frame_Rows *eh_rows_;
 };

@@ -555,7 +555,7 @@ std::string Type_Translator::type_name(Dwarf_Die *die) const {
     return {};
   // Each part canonical: the scopes' once a unit, the name's once a program.
   std::string out(names_.canonical_prefix(die));
-  out += definitions_.canonical(name);
+  out += canonical(name);
   return out;
 }
 
@@ -568,7 +568,12 @@ void Type_Translator::put_type_name(Bytes &out, Dwarf_Die *die) const {
   if (name == nullptr)
     put_name(out, std::string_view());
   else
-    put_name(out, names_.canonical_prefix(die), definitions_.canonical(name));
+    put_name(out, names_.canonical_prefix(die), canonical(name));
+}
+
+std::string_view Type_Translator::canonical(const char *name) const {
+  Canonical_Names *own = names_.canonical_names();
+  return own != nullptr ? own->of(name) : definitions_.canonical(name);
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

@@ -54,8 +54,10 @@ public:
   // The definition of the structure, union or class DECLARATION names, as
   // NAMES names it; false when none.
   bool find(Dwarf_Die *declaration, const Scope_Names &names, Dwarf_Die *definition) const;
-  // An entry's own name as canonical_name writes it, made once for every unit.
+  // An entry's own name as canonical_name writes it, made once for every unit (of one thread:
+  // those translating units at once make theirs beside these, Scope_Tables).
   std::string_view canonical(const char *name) const { return canonical_.of(name); }
+  const Canonical_Names &canonical_names() const { return canonical_; }
 
 private:
   // By name: the definition of a structure, a union and a class of that name that holds the
@@ -114,6 +116,8 @@ public:
 
 private:
   uint32_t translate(Dwarf_Die *die);
+  // An entry's own name as canonical_name writes it, from the names this thread made.
+  std::string_view canonical(const char *name) const;
   uint32_t base_type(Dwarf_Die *die);
   // A record naming the type of DIE's DW_AT_type, and DIE's name when NAMED.
   uint32_t referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named);

@@ -382,6 +382,7 @@ bool holds_no_places(Dwarf_Die *die, int tag) {
 // Whether the file of CU's DWARF has a section of location lists at all: without one no
 // unit has a list, and its entries need not be looked through.
 bool file_has_location_lists(Dwarf_Die *cu) {
+  const std::lock_guard<std::mutex> lock(library_lock()); // the ELF handle is every thread's
   Elf *elf = dwarf_getelf(dwarf_cu_getdwarf(cu->cu));
   size_t names = 0;
   if (elf == nullptr || elf_getshdrstrndx(elf, &names) != 0)

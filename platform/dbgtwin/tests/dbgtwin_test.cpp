@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -347,6 +348,68 @@ TEST_F(Dbgtwin_Test, TheSectionCountAtTheEdgeOfItsSixteenBits) {
       EXPECT_FALSE(fs::exists(program + ".exe"));
     }
     fs::remove(program + ".exe");
+  }
+}
+
+// Where two processors are allowed, two threads translate the units: the twin of a program of
+// several units is the one a single processor writes, warnings and all. The C++ units declare
+// classes that another unit defines (read through the program's handle by either thread), with
+// virtual functions and the standard library's templates.
+TEST_F(Dbgtwin_Test, ATwinWrittenOnTwoThreadsIsTheTwinOfOne) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2)
+    GTEST_SKIP() << "one processor allowed: no second thread to judge";
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; CPU_COUNT(&one) == 0; ++cpu)
+    if (CPU_ISSET(cpu, &allowed))
+      CPU_SET(cpu, &one);
+  std::ofstream(folder_ / "shape.h")
+      << "#include <string>\n#include <vector>\n"
+         "struct Hidden;\n"
+         "struct Shape { virtual ~Shape(); virtual double area() const = 0;\n"
+         "  std::string name; std::vector<int> sides; Hidden *hidden = nullptr; };\n"
+         "Shape *make_square(double side);\nShape *make_circle(double radius);\n";
+  std::ofstream(folder_ / "square.cpp")
+      << "#include \"shape.h\"\nstruct Hidden { int kept[4]; std::string why; };\n"
+         "Shape::~Shape() {}\n"
+         "namespace { struct Square : Shape { double side; double area() const override\n"
+         "  { return side * side; } }; }\n"
+         "Shape *make_square(double side) { auto *s = new Square; s->side = side;\n"
+         "  s->hidden = new Hidden{{1, 2, 3, 4}, \"square\"}; return s; }\n";
+  std::ofstream(folder_ / "circle.cpp")
+      << "#include \"shape.h\"\n#include <map>\n"
+         "namespace { struct Circle : Shape { double radius; std::map<int, std::string> notes;\n"
+         "  double area() const override { return 3.14159 * radius * radius; } }; }\n"
+         "Shape *make_circle(double radius) { auto *c = new Circle; c->radius = radius;\n"
+         "  c->notes[1] = \"round\"; return c; }\n";
+  std::ofstream(folder_ / "main.cpp")
+      << "#include \"shape.h\"\n#include <memory>\n"
+         "int main() { std::vector<std::unique_ptr<Shape>> all;\n"
+         "  all.emplace_back(make_square(2)); all.emplace_back(make_circle(1));\n"
+         "  double total = 0; for (auto &s : all) total += s->area();\n"
+         "  auto twice = [&total] { return total * 2; }; return twice() > 100; }\n";
+  ASSERT_EQ(std::system(("cd " + quoted(folder_.string()) +
+                         " && g++ -m32 -g -O0 -o shapes main.cpp square.cpp circle.cpp")
+                            .c_str()),
+            0);
+  std::vector<std::string> programs = {(folder_ / "shapes").string(), copy_of("shapes_O0"),
+                                       copy_of("shapes_O1")};
+  for (const std::string &program : programs) {
+    SCOPED_TRACE(program);
+    // The writer run on one of the processors, as it inherits this process's.
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    Outcome alone = dbgtwin(quoted(program) + " " + quoted(program + ".one.exe"), folder_);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    Outcome beside = dbgtwin(quoted(program) + " " + quoted(program + ".two.exe"), folder_);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.err, alone.err);
+    EXPECT_EQ(tool_output("cmp " + quoted(program + ".one.exe") + " " +
+                          quoted(program + ".two.exe") + " && echo same"),
+              "same\n");
   }
 }
 
