@@ -133,9 +133,11 @@ bool QemuTarget::threads_may_have_changed(DWORD tid) {
   // is the one stopped: it is there, the other tasks are the emulator's own,
   // which last as long as it does, and a thread started adds a task.
   bool one_known;
+  size_t known;
   {
     std::lock_guard guard(mutex_);
-    one_known = threads_.size() == 1 && threads_.count(tid) != 0;
+    known = threads_.size();
+    one_known = known == 1 && threads_.count(tid) != 0;
   }
   if (one_known && !tasks_.empty() && task_count() == tasks_.size())
     return false;
@@ -151,7 +153,10 @@ bool QemuTarget::threads_may_have_changed(DWORD tid) {
   tasks_ = std::move(tasks);
   if (changed)
     shared_processor_.free_started();
-  return changed;
+  // A thread that ends leaves the emulator's list before its task ends: the thread that
+  // joins it is woken first, and may stop while the task is still there. With more than one
+  // thread known, the list is asked for whatever the tasks show.
+  return changed || known > 1;
 }
 
 std::optional<std::string> QemuTarget::ask(std::string_view packet) {
