@@ -212,16 +212,10 @@ public:
     taken_ = at;
     changed_.notify_all();
     while (!made_[at].done) {
-      if (may_begin()) {
-        const size_t unit = next_++;
-        lock.unlock();
-        Translation made = translate_one(context_, units_[unit], readers_);
-        lock.lock();
-        made_[unit] = std::move(made);
-        made_[unit].done = true;
-      } else {
+      if (may_begin())
+        translate_next(lock, readers_);
+      else
         changed_.wait(lock);
-      }
     }
     return std::move(made_[at]);
   }
@@ -229,18 +223,22 @@ public:
 private:
   static constexpr size_t most_held = 2;
   bool may_begin() const { return next_ < units_.size() && next_ < taken_ + most_held; }
+  // Begins the next unit and translates it with READERS, LOCK let go of meanwhile.
+  void translate_next(std::unique_lock<std::mutex> &lock, const Unit_Readers &readers) {
+    const size_t unit = next_++;
+    lock.unlock();
+    Translation made = translate_one(context_, units_[unit], readers);
+    lock.lock();
+    made_[unit] = std::move(made);
+    made_[unit].done = true;
+  }
   void work(const Unit_Readers &readers) {
     std::unique_lock<std::mutex> lock(lock_);
     for (;;) {
       changed_.wait(lock, [this] { return stopping_ || next_ >= units_.size() || may_begin(); });
       if (stopping_ || next_ >= units_.size())
         return;
-      const size_t unit = next_++;
-      lock.unlock();
-      Translation made = translate_one(context_, units_[unit], readers);
-      lock.lock();
-      made_[unit] = std::move(made);
-      made_[unit].done = true;
+      translate_next(lock, readers);
       changed_.notify_all();
     }
   }
